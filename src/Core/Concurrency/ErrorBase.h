@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+// Every error type of the client is a value type thrown as an exception and derived from this base.
+class ErrorBase : public std::exception
+{
+public:
+    // English text for logs and lower layers; interface texts come from each error's own messages.
+    virtual QString description() const = 0;
+    const char *what() const noexcept override;
+
+private:
+    mutable QByteArray m_what;
+};
+
+// Thrown where a cancelled job reaches a suspension point.
+class CancellationError final : public ErrorBase
+{
+public:
+    QString description() const override { return QStringLiteral("CancellationError"); }
+};
+
+// Text for any caught exception: the description of ours, what() of others.
+QString describeException(const std::exception_ptr &error);

@@ -1,0 +1,27 @@
+#include "Core/Concurrency/NetworkAwait.h"
+
+#include "Core/Concurrency/Completion.h"
+#include "Core/Concurrency/ErrorBase.h"
+#include "Core/Concurrency/Sleep.h"
+
+#include <QNetworkReply>
+#include <QPointer>
+
+QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token)
+{
+    if (!reply->isFinished()) {
+        Completion<void> finished;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.resolve(); });
+        QPointer<QNetworkReply> guard(reply);
+        // Abort on a later turn: the stop may be requested from inside code this reply would re-enter.
+        const std::stop_callback onStop(token, [guard] {
+            postToMain([guard] {
+                if (guard && !guard->isFinished()) {
+                    guard->abort();
+                }
+            });
+        });
+        co_await finished;
+    }
+    checkCancellation(token);
+}

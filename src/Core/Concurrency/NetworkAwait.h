@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <stop_token>
+
+class QNetworkReply;
+
+// Waits until reply has finished. A stop request aborts the reply and throws CancellationError.
+QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token);
