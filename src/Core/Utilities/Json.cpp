@@ -1,0 +1,219 @@
+#include "Core/Utilities/Json.h"
+
+#include <QJsonParseError>
+
+#include <cmath>
+#include <limits>
+
+namespace Json {
+
+std::optional<QJsonValue> parseValue(const QByteArray &bytes)
+{
+    // Qt parses only an object or an array at the top level; wrap to accept a bare scalar too.
+    QByteArray wrapped;
+    wrapped.reserve(bytes.size() + 2);
+    wrapped.append('[').append(bytes).append(']');
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+        return std::nullopt;
+    }
+    return doc.array().first();
+}
+
+std::optional<QJsonObject> parseObject(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        return std::nullopt;
+    }
+    return doc.object();
+}
+
+bool isTrue(const QJsonValue &value)
+{
+    if (value.isBool()) {
+        return value.toBool();
+    }
+    return value.isDouble() && value.toDouble() == 1.0;
+}
+
+std::optional<QJsonArray> arrayOfObjects(const QJsonValue &value)
+{
+    if (!value.isArray()) {
+        return std::nullopt;
+    }
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array) {
+        if (!element.isObject()) {
+            return std::nullopt;
+        }
+    }
+    return array;
+}
+
+QByteArray compactSorted(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compactSorted(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+namespace {
+
+[[noreturn]] void fail(const QString &key, const char *what)
+{
+    throw JsonError(QStringLiteral("member \"%1\" %2").arg(key, QString::fromLatin1(what)));
+}
+
+// The member, or nullopt when absent or null.
+std::optional<QJsonValue> member(const QJsonObject &object, const QString &key)
+{
+    const auto it = object.constFind(key);
+    if (it == object.constEnd() || it->isNull() || it->isUndefined()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+template <typename T, typename Read>
+std::optional<T> readOptional(const QJsonObject &object, const QString &key, Read read)
+{
+    const auto v = member(object, key);
+    if (!v) {
+        return std::nullopt;
+    }
+    return read(*v);
+}
+
+template <typename T, typename Read>
+T readRequired(const QJsonObject &object, const QString &key, Read read)
+{
+    const auto v = member(object, key);
+    if (!v) {
+        fail(key, "is missing");
+    }
+    return read(*v);
+}
+
+auto stringReader(const QString &key)
+{
+    return [key](const QJsonValue &v) {
+        if (!v.isString()) {
+            fail(key, "is not a string");
+        }
+        return v.toString();
+    };
+}
+
+auto boolReader(const QString &key)
+{
+    return [key](const QJsonValue &v) {
+        if (!v.isBool()) {
+            fail(key, "is not a boolean");
+        }
+        return v.toBool();
+    };
+}
+
+auto intReader(const QString &key)
+{
+    return [key](const QJsonValue &v) -> qint64 {
+        if (!v.isDouble()) {
+            fail(key, "is not a number");
+        }
+        const double d = v.toDouble();
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (!std::isfinite(d) || std::floor(d) != d || d < -limit || d >= limit) {
+            fail(key, "is not an integer");
+        }
+        return v.toInteger();
+    };
+}
+
+auto doubleReader(const QString &key)
+{
+    return [key](const QJsonValue &v) {
+        if (!v.isDouble()) {
+            fail(key, "is not a number");
+        }
+        return v.toDouble();
+    };
+}
+
+auto objectReader(const QString &key)
+{
+    return [key](const QJsonValue &v) {
+        if (!v.isObject()) {
+            fail(key, "is not an object");
+        }
+        return v.toObject();
+    };
+}
+
+auto arrayReader(const QString &key)
+{
+    return [key](const QJsonValue &v) {
+        if (!v.isArray()) {
+            fail(key, "is not an array");
+        }
+        return v.toArray();
+    };
+}
+
+} // namespace
+
+QString requiredString(const QJsonObject &o, const QString &k)
+{
+    return readRequired<QString>(o, k, stringReader(k));
+}
+std::optional<QString> optionalString(const QJsonObject &o, const QString &k)
+{
+    return readOptional<QString>(o, k, stringReader(k));
+}
+bool requiredBool(const QJsonObject &o, const QString &k)
+{
+    return readRequired<bool>(o, k, boolReader(k));
+}
+std::optional<bool> optionalBool(const QJsonObject &o, const QString &k)
+{
+    return readOptional<bool>(o, k, boolReader(k));
+}
+qint64 requiredInt(const QJsonObject &o, const QString &k)
+{
+    return readRequired<qint64>(o, k, intReader(k));
+}
+std::optional<qint64> optionalInt(const QJsonObject &o, const QString &k)
+{
+    return readOptional<qint64>(o, k, intReader(k));
+}
+double requiredDouble(const QJsonObject &o, const QString &k)
+{
+    return readRequired<double>(o, k, doubleReader(k));
+}
+std::optional<double> optionalDouble(const QJsonObject &o, const QString &k)
+{
+    return readOptional<double>(o, k, doubleReader(k));
+}
+QJsonObject requiredObject(const QJsonObject &o, const QString &k)
+{
+    return readRequired<QJsonObject>(o, k, objectReader(k));
+}
+std::optional<QJsonObject> optionalObject(const QJsonObject &o, const QString &k)
+{
+    return readOptional<QJsonObject>(o, k, objectReader(k));
+}
+QJsonArray requiredArray(const QJsonObject &o, const QString &k)
+{
+    return readRequired<QJsonArray>(o, k, arrayReader(k));
+}
+std::optional<QJsonArray> optionalArray(const QJsonObject &o, const QString &k)
+{
+    return readOptional<QJsonArray>(o, k, arrayReader(k));
+}
+
+} // namespace Json
