@@ -33,13 +33,14 @@ public:
                                                               std::stop_token stop = {}) = 0;
     virtual QCoro::Task<ServerListResponse> fetchServers(QString accessToken, QString deviceID,
                                                          std::stop_token stop = {}) = 0;
-    virtual QCoro::Task<BillingPortalResponse> createBillingPortalSession(QString accessToken, QString deviceID,
+    virtual QCoro::Task<BillingPortalResponse> createBillingPortalSession(QString accessToken,
+                                                                          QString deviceID,
                                                                           std::optional<QUrl> returnURL,
                                                                           std::stop_token stop = {}) = 0;
     virtual QCoro::Task<ReferralStatus> fetchReferralStatus(QString accessToken, QString deviceID,
                                                             std::stop_token stop = {}) = 0;
-    virtual QCoro::Task<ReferralRedeemResponse> redeemReferralCode(QString code, QString accessToken,
-                                                                   QString deviceID, std::stop_token stop = {}) = 0;
+    virtual QCoro::Task<ReferralRedeemResponse>
+    redeemReferralCode(QString code, QString accessToken, QString deviceID, std::stop_token stop = {}) = 0;
     virtual QCoro::Task<BugReportResponse> submitBugReport(QString message, std::optional<QString> context,
                                                            QString accessToken, QString deviceID,
                                                            std::stop_token stop = {}) = 0;

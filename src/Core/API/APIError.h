@@ -7,8 +7,6 @@
 
 #include <optional>
 
-enum class AppLanguage;
-
 // The one error of every service call. Only the English side of a message lower-cases the text it embeds.
 class APIError final : public ErrorBase
 {
@@ -60,8 +58,7 @@ public:
 
     bool operator==(const APIError &other) const;
 
-    // The text to show a person, in the given interface language.
-    QString userMessage(AppLanguage language) const;
+    // The texts to show a person.
     QString englishMessage() const;
     QString chineseMessage() const;
 

@@ -82,9 +82,9 @@ DeviceRegistrationRequest DeviceRegistrationRequest::from(const DeviceInfo &devi
 QJsonObject DeviceRegistrationRequest::toJson() const
 {
     return QJsonObject{
-        {QStringLiteral("device_id"), deviceID},   {QStringLiteral("device_name"), deviceName},
-        {QStringLiteral("platform"), platform},    {QStringLiteral("os_version"), osVersion},
-        {QStringLiteral("arch"), arch},            {QStringLiteral("app_version"), appVersion},
+        {QStringLiteral("device_id"), deviceID}, {QStringLiteral("device_name"), deviceName},
+        {QStringLiteral("platform"), platform},  {QStringLiteral("os_version"), osVersion},
+        {QStringLiteral("arch"), arch},          {QStringLiteral("app_version"), appVersion},
     };
 }
 
@@ -230,7 +230,8 @@ ServerSummary ServerSummary::fromJson(const QJsonObject &json)
     if (const auto health = optionalString(json, QStringLiteral("health_status"))) {
         const auto status = ServerHealthStatuses::fromRawValue(*health);
         if (!status) {
-            throw JsonError(QStringLiteral("member \"health_status\" has the unknown value \"%1\"").arg(*health));
+            throw JsonError(
+                QStringLiteral("member \"health_status\" has the unknown value \"%1\"").arg(*health));
         }
         server.healthStatus = *status;
     }

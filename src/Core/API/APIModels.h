@@ -153,8 +153,9 @@ struct BugReportResponse
 enum class ServerHealthStatus { fast, medium, slow, unknown, down };
 
 namespace ServerHealthStatuses {
-inline constexpr std::array allCases{ServerHealthStatus::fast, ServerHealthStatus::medium, ServerHealthStatus::slow,
-                                     ServerHealthStatus::unknown, ServerHealthStatus::down};
+inline constexpr std::array allCases{ServerHealthStatus::fast, ServerHealthStatus::medium,
+                                     ServerHealthStatus::slow, ServerHealthStatus::unknown,
+                                     ServerHealthStatus::down};
 QString rawValue(ServerHealthStatus status);
 // Exact, case-sensitive match.
 std::optional<ServerHealthStatus> fromRawValue(const QString &raw);

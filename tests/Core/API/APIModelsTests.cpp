@@ -47,10 +47,12 @@ TEST(APIModelsTests, ServerSummaryDefaultsAndStrictness)
         EXPECT_FALSE(s->cpuPct);
     }
     const auto full = decode<ServerSummary>(
-        server(R"(,"region":"sg","sort_order":2,"health_status":"down","cpu_pct":22.5,"mem_pct":41,"extra":1)")
+        server(
+            R"(,"region":"sg","sort_order":2,"health_status":"down","cpu_pct":22.5,"mem_pct":41,"extra":1)")
             .constData());
     ASSERT_TRUE(full);
-    EXPECT_EQ(*full, (ServerSummary{"a", "n", "sg", "trojan", "h", 443, 2, ServerHealthStatus::down, 22.5, 41.0}));
+    EXPECT_EQ(*full,
+              (ServerSummary{"a", "n", "sg", "trojan", "h", 443, 2, ServerHealthStatus::down, 22.5, 41.0}));
 
     // One bad entry fails the whole list.
     struct Case
@@ -59,8 +61,10 @@ TEST(APIModelsTests, ServerSummaryDefaultsAndStrictness)
         const char *why;
     };
     for (const Case &c : {
-             Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":1,"health_status":"degraded"})", "health"},
-             Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":1,"health_status":"Fast"})", "case"},
+             Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":1,"health_status":"degraded"})",
+                  "health"},
+             Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":1,"health_status":"Fast"})",
+                  "case"},
              Case{R"({"id":"a","name":"n","protocolKind":"x","host":"h","port":1})", "member name"},
              Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":1.5})", "fraction"},
              Case{R"({"id":"a","name":"n","protocol":"x","host":"h","port":"443"})", "string port"},
@@ -78,8 +82,9 @@ TEST(APIModelsTests, ServerSummaryDefaultsAndStrictness)
 
 TEST(APIModelsTests, ConfigIsCarriedAsJsonText)
 {
-    const char *head = R"({"profile_id":"p","config_version":7,"expires_at":"2025-01-01T00:00:00Z",)"
-                       R"("recommended_protocol":"auto","min_client_version":"0.1.0","sing_box_version":"1.13")";
+    const char *head =
+        R"({"profile_id":"p","config_version":7,"expires_at":"2025-01-01T00:00:00Z",)"
+        R"("recommended_protocol":"auto","min_client_version":"0.1.0","sing_box_version":"1.13")";
     auto withConfig = [&](const char *config) {
         return decode<VPNConfigResponse>((QByteArray(head) + config + "}").constData());
     };
@@ -91,8 +96,9 @@ TEST(APIModelsTests, ConfigIsCarriedAsJsonText)
         EXPECT_EQ(r->configVersion, 7);
     }
 
-    const auto r = withConfig(R"(,"config":{"server_port":443,"tolerance":50.5,"enabled":true,"big":18446744073709551616,)"
-                              R"("list":[1,"a",null,{"x":-2}]})");
+    const auto r = withConfig(
+        R"(,"config":{"server_port":443,"tolerance":50.5,"enabled":true,"big":18446744073709551616,)"
+        R"("list":[1,"a",null,{"x":-2}]})");
     ASSERT_TRUE(r);
     const auto config = Json::parseObject(r->rawConfigJSON);
     ASSERT_TRUE(config);
@@ -141,13 +147,15 @@ TEST(APIModelsTests, SubscriptionDatesAndWideIntegers)
         SubscriptionStatus::fromJson(object(R"({"active":true,"expires_at":"2025-01-01"})"));
         FAIL();
     } catch (const Json::JsonError &e) {
-        EXPECT_TRUE(e.description().contains("invalid ISO8601 date: 2025-01-01")) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains("invalid ISO8601 date: 2025-01-01"))
+            << e.description().toStdString();
     }
 }
 
 TEST(APIModelsTests, SmallRecords)
 {
-    const auto noUser = decode<AuthResponse>(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":null})");
+    const auto noUser =
+        decode<AuthResponse>(R"({"access_token":"a","refresh_token":"r","expires_in":3600,"user":null})");
     ASSERT_TRUE(noUser);
     EXPECT_FALSE(noUser->user);
     const auto user =
@@ -155,16 +163,19 @@ TEST(APIModelsTests, SmallRecords)
     ASSERT_TRUE(user);
     EXPECT_EQ(user->user, (AuthUser{"u", std::nullopt}));
     EXPECT_FALSE(decode<AuthResponse>(R"({"access_token":"a","refresh_token":"r"})"));
-    EXPECT_FALSE(decode<AuthResponse>(R"({"access_token":"a","refresh_token":"r","expires_in":1,"user":{}})"));
+    EXPECT_FALSE(
+        decode<AuthResponse>(R"({"access_token":"a","refresh_token":"r","expires_in":1,"user":{}})"));
 
-    EXPECT_EQ(decode<DeviceRegistrationResponse>(R"({"device_limit":3,"registered_devices":1})")->deviceAllowed,
-              std::nullopt);
-    EXPECT_EQ(decode<DeviceRegistrationResponse>(R"({"device_limit":3,"registered_devices":1,"device_allowed":null})")
+    EXPECT_EQ(
+        decode<DeviceRegistrationResponse>(R"({"device_limit":3,"registered_devices":1})")->deviceAllowed,
+        std::nullopt);
+    EXPECT_EQ(decode<DeviceRegistrationResponse>(
+                  R"({"device_limit":3,"registered_devices":1,"device_allowed":null})")
                   ->deviceAllowed,
               std::nullopt);
-    EXPECT_EQ(
-        decode<DeviceRegistrationResponse>(R"({"device_limit":3,"registered_devices":3,"device_allowed":false})"),
-        (DeviceRegistrationResponse{3, 3, false}));
+    EXPECT_EQ(decode<DeviceRegistrationResponse>(
+                  R"({"device_limit":3,"registered_devices":3,"device_allowed":false})"),
+              (DeviceRegistrationResponse{3, 3, false}));
 
     EXPECT_EQ(decode<BillingPortalResponse>(R"({"url":"https://billing.example/s/1"})")->url,
               QUrl("https://billing.example/s/1"));
@@ -179,7 +190,8 @@ TEST(APIModelsTests, SmallRecords)
     EXPECT_TRUE(referral->payoutCreditedAt);
 
     EXPECT_EQ(decode<BugReportResponse>(R"({"ok":true})"), (BugReportResponse{true, std::nullopt}));
-    EXPECT_EQ(decode<ReferralRedeemResponse>(R"({"ok":true,"credit_cents":500})"), (ReferralRedeemResponse{true, 500}));
+    EXPECT_EQ(decode<ReferralRedeemResponse>(R"({"ok":true,"credit_cents":500})"),
+              (ReferralRedeemResponse{true, 500}));
 }
 
 TEST(APIModelsTests, RequestEncodingAndRawValues)
@@ -191,9 +203,10 @@ TEST(APIModelsTests, RequestEncodingAndRawValues)
     EXPECT_EQ(json.keys().size(), 6);
 
     const DeviceInfo device{"id", "name", "Linux", "Linux 6.1.0", "x86_64", "1.0"};
-    EXPECT_EQ(DeviceRegistrationRequest::from(device).toJson(),
-              object(R"({"device_id":"id","device_name":"name","platform":"Linux","os_version":"Linux 6.1.0",)"
-                     R"("arch":"x86_64","app_version":"1.0"})"));
+    EXPECT_EQ(
+        DeviceRegistrationRequest::from(device).toJson(),
+        object(R"({"device_id":"id","device_name":"name","platform":"Linux","os_version":"Linux 6.1.0",)"
+               R"("arch":"x86_64","app_version":"1.0"})"));
 
     EXPECT_EQ(ReferralRedeemErrors::fromRawValue("invalid_code"), ReferralRedeemError::invalidCode);
     EXPECT_EQ(ReferralRedeemErrors::fromRawValue("INVALID_CODE"), std::nullopt);
