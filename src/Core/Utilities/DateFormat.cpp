@@ -4,11 +4,6 @@
 
 namespace {
 
-int digits(const QString &text, int from, int count)
-{
-    return QStringView(text).mid(from, count).toInt();
-}
-
 bool isLeap(int y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
