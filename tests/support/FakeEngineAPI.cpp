@@ -1,0 +1,240 @@
+#include "support/FakeEngineAPI.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+
+namespace {
+
+std::string jsonString(const std::string &text)
+{
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+FakeEngineAPI::FakeEngineAPI() = default;
+
+FakeEngineAPI::~FakeEngineAPI()
+{
+    stop();
+}
+
+bool FakeEngineAPI::start(int port)
+{
+    if (m_server) {
+        return false;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = false;
+    }
+    auto server = std::make_unique<httplib::Server>();
+    server->set_keep_alive_timeout(1);
+
+    // Logs every request and applies the secret check and silent mode before any route runs.
+    server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        std::unique_lock lock(m_mutex);
+        Request logged{req.method, req.path, std::nullopt, std::chrono::steady_clock::now()};
+        if (req.has_header("Authorization")) {
+            logged.authorization = req.get_header_value("Authorization");
+        }
+        m_requests.push_back(logged);
+        if (!m_secret.empty() && logged.authorization != "Bearer " + m_secret) {
+            res.status = 401;
+            res.set_content(R"({"message":"Unauthorized"})", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (m_silent) {
+            ++m_held;
+            m_release.wait(lock, [this] { return !m_silent || m_stopping; });
+            --m_held;
+            if (m_stopping) {
+                // Let the worker go so that the server can shut down.
+                res.status = 503;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    auto serve = [this](const std::string &path, auto bodyOf) {
+        return [this, path, bodyOf](const httplib::Request &, httplib::Response &res) {
+            const std::lock_guard lock(m_mutex);
+            const Route &r = route(path);
+            if (r.status != 0 && r.status != 200) {
+                res.status = r.status;
+                res.set_content(R"({"message":"fake error"})", "application/json");
+                return;
+            }
+            res.status = 200;
+            res.set_content(r.rawBody ? *r.rawBody : (this->*bodyOf)(), "application/json");
+        };
+    };
+    server->Get(outboundPath, serve(outboundPath, &FakeEngineAPI::outboundBody));
+    server->Get(trafficPath, serve(trafficPath, &FakeEngineAPI::trafficBody));
+
+    int bound = -1;
+    if (port == 0) {
+        bound = server->bind_to_any_port("127.0.0.1");
+    } else if (server->bind_to_port("127.0.0.1", port)) {
+        bound = port;
+    }
+    if (bound <= 0) {
+        return false;
+    }
+    m_port = bound;
+    m_server = std::move(server);
+    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    return true;
+}
+
+void FakeEngineAPI::stop()
+{
+    if (!m_server) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_release.notify_all();
+    m_server->stop();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+    m_server.reset();
+    m_port = 0;
+}
+
+bool FakeEngineAPI::isRunning() const
+{
+    return m_server != nullptr;
+}
+
+std::string FakeEngineAPI::baseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void FakeEngineAPI::setSecret(std::string secret)
+{
+    const std::lock_guard lock(m_mutex);
+    m_secret = std::move(secret);
+}
+
+void FakeEngineAPI::setNow(std::optional<std::string> tag)
+{
+    const std::lock_guard lock(m_mutex);
+    m_now = std::move(tag);
+}
+
+void FakeEngineAPI::omitNow(bool omit)
+{
+    const std::lock_guard lock(m_mutex);
+    m_omitNow = omit;
+}
+
+void FakeEngineAPI::setTotals(std::int64_t uploadTotal, std::int64_t downloadTotal)
+{
+    const std::lock_guard lock(m_mutex);
+    m_uploadTotal = uploadTotal;
+    m_downloadTotal = downloadTotal;
+}
+
+void FakeEngineAPI::addTraffic(std::int64_t upload, std::int64_t download)
+{
+    const std::lock_guard lock(m_mutex);
+    m_uploadTotal += upload;
+    m_downloadTotal += download;
+}
+
+void FakeEngineAPI::setStatus(const std::string &path, int status)
+{
+    const std::lock_guard lock(m_mutex);
+    route(path).status = status;
+}
+
+void FakeEngineAPI::setRawBody(const std::string &path, std::optional<std::string> body)
+{
+    const std::lock_guard lock(m_mutex);
+    route(path).rawBody = std::move(body);
+}
+
+void FakeEngineAPI::setSilent(bool silent)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_silent = silent;
+    }
+    m_release.notify_all();
+}
+
+int FakeEngineAPI::heldRequests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+std::vector<FakeEngineAPI::Request> FakeEngineAPI::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::size_t FakeEngineAPI::requestCount(const std::string &path) const
+{
+    const std::lock_guard lock(m_mutex);
+    std::size_t n = 0;
+    for (const auto &r : m_requests) {
+        n += r.path == path ? 1 : 0;
+    }
+    return n;
+}
+
+void FakeEngineAPI::clearRequests()
+{
+    const std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+FakeEngineAPI::Route &FakeEngineAPI::route(const std::string &path)
+{
+    return path == outboundPath ? m_outboundRoute : m_trafficRoute;
+}
+
+std::string FakeEngineAPI::outboundBody() const
+{
+    // The shape of the engine's selector group; only "now" matters to the client.
+    std::string body = R"({"type":"URLTest","name":"auto")";
+    if (!m_omitNow) {
+        body += ",\"now\":" + (m_now ? jsonString(*m_now) : std::string("null"));
+    }
+    body += ",\"all\":[" + (m_now ? jsonString(*m_now) : std::string()) + "],\"history\":[]}";
+    return body;
+}
+
+std::string FakeEngineAPI::trafficBody() const
+{
+    return R"({"downloadTotal":)" + std::to_string(m_downloadTotal) + R"(,"uploadTotal":)" +
+           std::to_string(m_uploadTotal) + R"(,"connections":[],"memory":0})";
+}
