@@ -57,10 +57,7 @@ protected:
         g_apiLines.clear();
         previousHandler = qInstallMessageHandler(captureApiLines);
     }
-    void TearDown() override
-    {
-        qInstallMessageHandler(previousHandler);
-    }
+    void TearDown() override { qInstallMessageHandler(previousHandler); }
 
     template <typename T>
     Outcome<T> run(QCoro::Task<T> task)
