@@ -7,19 +7,30 @@
 #include "Core/Utilities/Json.h"
 #include "Platform/PlatformNames.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <variant>
 
 Q_LOGGING_CATEGORY(lcApi, "api")
 
 namespace {
 
-struct DeleteLater
+// Deletes the reply once the request is over, unless its manager has already taken it down.
+struct ReplyRelease
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
+    QPointer<QNetworkReply> reply;
+    ~ReplyRelease()
+    {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
 };
 
 template <typename T>
@@ -34,6 +45,25 @@ T decodeBody(const QByteArray &body)
     } catch (const Json::JsonError &error) {
         throw APIError::decoding(error.description());
     }
+}
+
+// Decoding, of a large engine configuration especially, stays off the main thread.
+template <typename T>
+QCoro::Task<T> decodeInBackground(QByteArray body)
+{
+    QFuture<std::variant<T, APIError>> future =
+        QtConcurrent::run([body = std::move(body)]() -> std::variant<T, APIError> {
+            try {
+                return decodeBody<T>(body);
+            } catch (const APIError &error) {
+                return error;
+            }
+        });
+    std::variant<T, APIError> result = co_await future;
+    if (const auto *error = std::get_if<APIError>(&result)) {
+        throw *error;
+    }
+    co_return std::get<T>(std::move(result));
 }
 
 bool networkReachable()
@@ -121,25 +151,27 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     qCDebug(lcApi).noquote() << QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), path);
     logBody(body, path);
 
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(method == "POST" ? m_session->post(request, body)
-                                                                       : m_session->get(request));
+    QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
+    const ReplyRelease release{reply};
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
     auto timedOut = std::make_shared<bool>(false);
-    QPointer<QNetworkReply> guard(reply.get());
-    const TimerHandle timer = m_clock.singleShot(requestTimeout, [guard, timedOut] {
+    const TimerHandle timer = m_clock.singleShot(requestTimeout, [guard = release.reply, timedOut] {
         if (guard && !guard->isFinished()) {
             *timedOut = true;
             guard->abort();
         }
     });
     try {
-        auto finished = awaitReply(reply.get(), stop);
+        auto finished = awaitReply(reply, stop);
         co_await finished;
     } catch (...) {
         timer.cancel();
         throw;
     }
     timer.cancel();
+    if (!release.reply) {
+        throw APIError::transport(QNetworkReply::OperationCanceledError);
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -171,7 +203,8 @@ QCoro::Task<AuthResponse> URLSessionAPIClient::login(QString email, QString pass
     auto request =
         post(QStringLiteral("auth/login"), body.toJson(), std::nullopt, device.id, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<AuthResponse>(data);
+    auto decoding = decodeInBackground<AuthResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<AuthResponse> URLSessionAPIClient::refreshToken(QString refreshToken, QString deviceID,
@@ -181,7 +214,8 @@ QCoro::Task<AuthResponse> URLSessionAPIClient::refreshToken(QString refreshToken
                            {QStringLiteral("device_id"), deviceID}};
     auto request = post(QStringLiteral("auth/refresh"), body, std::nullopt, deviceID, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<AuthResponse>(data);
+    auto decoding = decodeInBackground<AuthResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<DeviceRegistrationResponse>
@@ -190,7 +224,8 @@ URLSessionAPIClient::registerDevice(DeviceInfo device, QString accessToken, std:
     auto request = post(QStringLiteral("devices/register"), DeviceRegistrationRequest::from(device).toJson(),
                         accessToken, device.id, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<DeviceRegistrationResponse>(data);
+    auto decoding = decodeInBackground<DeviceRegistrationResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<SubscriptionStatus>
@@ -198,7 +233,8 @@ URLSessionAPIClient::fetchSubscriptionStatus(QString accessToken, QString device
 {
     auto request = get(QStringLiteral("subscription/status"), accessToken, deviceID, {}, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<SubscriptionStatus>(data);
+    auto decoding = decodeInBackground<SubscriptionStatus>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<VPNConfigResponse>
@@ -217,7 +253,8 @@ URLSessionAPIClient::fetchSingBoxConfig(QString accessToken, QString deviceID,
     auto request =
         get(QStringLiteral("client/sing-box-config"), accessToken, deviceID, extra, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<VPNConfigResponse>(data);
+    auto decoding = decodeInBackground<VPNConfigResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<ServerListResponse> URLSessionAPIClient::fetchServers(QString accessToken, QString deviceID,
@@ -225,7 +262,8 @@ QCoro::Task<ServerListResponse> URLSessionAPIClient::fetchServers(QString access
 {
     auto request = get(QStringLiteral("servers"), accessToken, deviceID, {}, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<ServerListResponse>(data);
+    auto decoding = decodeInBackground<ServerListResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<BillingPortalResponse>
@@ -238,7 +276,8 @@ URLSessionAPIClient::createBillingPortalSession(QString accessToken, QString dev
     }
     auto request = post(QStringLiteral("billing-portal"), body, accessToken, deviceID, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<BillingPortalResponse>(data);
+    auto decoding = decodeInBackground<BillingPortalResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<ReferralStatus> URLSessionAPIClient::fetchReferralStatus(QString accessToken, QString deviceID,
@@ -246,7 +285,8 @@ QCoro::Task<ReferralStatus> URLSessionAPIClient::fetchReferralStatus(QString acc
 {
     auto request = get(QStringLiteral("account/referral"), accessToken, deviceID, {}, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<ReferralStatus>(data);
+    auto decoding = decodeInBackground<ReferralStatus>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<ReferralRedeemResponse> URLSessionAPIClient::redeemReferralCode(QString code, QString accessToken,
@@ -256,7 +296,8 @@ QCoro::Task<ReferralRedeemResponse> URLSessionAPIClient::redeemReferralCode(QStr
     auto request = post(QStringLiteral("account/referral/redeem"), ReferralRedeemRequest{code}.toJson(),
                         accessToken, deviceID, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<ReferralRedeemResponse>(data);
+    auto decoding = decodeInBackground<ReferralRedeemResponse>(data);
+    co_return co_await decoding;
 }
 
 QCoro::Task<BugReportResponse> URLSessionAPIClient::submitBugReport(QString message,
@@ -270,5 +311,6 @@ QCoro::Task<BugReportResponse> URLSessionAPIClient::submitBugReport(QString mess
     }
     auto request = post(QStringLiteral("bug-reports"), body, accessToken, deviceID, std::move(stop));
     const QByteArray data = co_await request;
-    co_return decodeBody<BugReportResponse>(data);
+    auto decoding = decodeInBackground<BugReportResponse>(data);
+    co_return co_await decoding;
 }
