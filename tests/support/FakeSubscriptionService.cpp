@@ -64,6 +64,8 @@ int FakeSubscriptionService::start(int port)
     };
     // An idle keep-alive connection holds stop() up for this long.
     m_server->set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes; without this each answer waits for a delayed ACK.
+    m_server->set_tcp_nodelay(true);
     const char *any = ".*";
     m_server->Get(any, handler);
     m_server->Post(any, handler);
@@ -109,6 +111,12 @@ void FakeSubscriptionService::respond(const QByteArray &method, const QString &p
 {
     std::lock_guard lock(m_mutex);
     m_script[{method, path}] = std::move(response);
+}
+
+void FakeSubscriptionService::enqueue(const QByteArray &method, const QString &path, Response response)
+{
+    std::lock_guard lock(m_mutex);
+    m_queued[{method, path}].append(std::move(response));
 }
 
 void FakeSubscriptionService::release()
@@ -172,7 +180,10 @@ void FakeSubscriptionService::handle(const void *rawRequest, void *rawResponse)
     {
         std::unique_lock lock(m_mutex);
         m_requests.append(recorded);
-        if (const auto it = m_script.find({recorded.method, recorded.path}); it != m_script.end()) {
+        const std::pair key{recorded.method, recorded.path};
+        if (auto queued = m_queued.find(key); queued != m_queued.end() && !queued->second.isEmpty()) {
+            answer = queued->second.takeFirst();
+        } else if (const auto it = m_script.find(key); it != m_script.end()) {
             answer = it->second;
         }
         if (answer.hold) {

@@ -64,6 +64,9 @@ public:
 
     // Answers every later request with this method and path (the full path, e.g. "/api/v1/servers").
     void respond(const QByteArray &method, const QString &path, Response response);
+    // Answers the next request with this method and path once; queued answers go first, in order,
+    // before the standing one of respond().
+    void enqueue(const QByteArray &method, const QString &path, Response response);
     // Releases the requests held so far.
     void release();
 
@@ -84,6 +87,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     std::map<std::pair<QByteArray, QString>, Response> m_script;
+    std::map<std::pair<QByteArray, QString>, QList<Response>> m_queued;
     QList<Request> m_requests;
     quint64 m_releaseGeneration = 0;
     int m_held = 0;

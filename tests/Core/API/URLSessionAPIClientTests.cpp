@@ -316,6 +316,19 @@ TEST_F(URLSessionAPIClientTests, StatusesMapToErrors)
     }
 }
 
+TEST_F(URLSessionAPIClientTests, NothingIsRetried)
+{
+    // One rejected call, then the same call again once the caller has refreshed its token.
+    service.enqueue("GET", "/api/v1/servers", {401, R"({"error":"expired"})"});
+    service.respond("GET", "/api/v1/servers", {200, R"({"servers":[]})"});
+    EXPECT_EQ(apiErrorOf(run(client.fetchServers("old", "d"))), APIError::unauthorized());
+    EXPECT_EQ(service.requests().size(), 1);
+    const auto second = run(client.fetchServers("new", "d"));
+    EXPECT_FALSE(second.error);
+    ASSERT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests()[1].header("Authorization"), QByteArray("Bearer new"));
+}
+
 TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
 {
     for (const QByteArray &body :
@@ -335,7 +348,7 @@ TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
     EXPECT_TRUE(error->detail().contains("invalid ISO8601 date: 2025-01-01"));
 }
 
-TEST_F(URLSessionAPIClientTests, TransportFailures)
+TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyTheRequestLogged)
 {
     // Nothing listens any more.
     const QUrl base = service.baseURL();
