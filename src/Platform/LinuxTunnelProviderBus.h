@@ -40,9 +40,11 @@ inline const QString answerCompleted = QStringLiteral("completed");
 inline const QString answerCompletesAfterRestart = QStringLiteral("completesAfterRestart");
 
 inline const QString errorPrefix = QStringLiteral("com.quorvane.client.tunnel.Error.");
-inline const QString approvalRequiredError = QStringLiteral("com.quorvane.client.tunnel.Error.ApprovalRequired");
+inline const QString approvalRequiredError =
+    QStringLiteral("com.quorvane.client.tunnel.Error.ApprovalRequired");
 inline const QString startRefusedError = QStringLiteral("com.quorvane.client.tunnel.Error.StartRefused");
-inline const QString polkitNotAuthorizedError = QStringLiteral("org.freedesktop.PolicyKit1.Error.NotAuthorized");
+inline const QString polkitNotAuthorizedError =
+    QStringLiteral("org.freedesktop.PolicyKit1.Error.NotAuthorized");
 
 inline const QString serverAddressOption = QStringLiteral("serverAddress");
 inline const QString includeAllNetworksOption = QStringLiteral("includeAllNetworks");

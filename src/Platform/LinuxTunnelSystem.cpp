@@ -125,12 +125,14 @@ std::optional<TunnelSystem::StoredProfile> profileFromJson(const QJsonValue &jso
         return profile;
     }
     const QJsonObject protocolObject = protocolJson.toObject();
-    bool ok = protocolJson.isObject() && protocolObject.value(QStringLiteral("includeAllNetworks")).isBool() &&
+    bool ok = protocolJson.isObject() &&
+              protocolObject.value(QStringLiteral("includeAllNetworks")).isBool() &&
               protocolObject.value(QStringLiteral("excludeLocalNetworks")).isBool();
     TunnelProviderProtocol protocol;
     protocol.includeAllNetworks = protocolObject.value(QStringLiteral("includeAllNetworks")).toBool();
     protocol.excludeLocalNetworks = protocolObject.value(QStringLiteral("excludeLocalNetworks")).toBool();
-    protocol.providerBundleIdentifier = optionalString(protocolObject, QStringLiteral("providerBundleIdentifier"), ok);
+    protocol.providerBundleIdentifier =
+        optionalString(protocolObject, QStringLiteral("providerBundleIdentifier"), ok);
     protocol.serverAddress = optionalString(protocolObject, QStringLiteral("serverAddress"), ok);
     const QJsonValue configurationJson = protocolObject.value(QStringLiteral("providerConfiguration"));
     if (!configurationJson.isUndefined()) {
@@ -164,8 +166,9 @@ QVariantMap configurationToBus(const ProviderConfiguration &configuration)
 
 bool providerMissing(const QDBusError::ErrorType type)
 {
-    return type == QDBusError::ServiceUnknown || type == QDBusError::NoServer || type == QDBusError::Disconnected ||
-           type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::UnknownObject;
+    return type == QDBusError::ServiceUnknown || type == QDBusError::NoServer ||
+           type == QDBusError::Disconnected || type == QDBusError::NoReply || type == QDBusError::Timeout ||
+           type == QDBusError::UnknownObject;
 }
 
 } // namespace
@@ -323,12 +326,26 @@ QDBusMessage LinuxTunnelSystem::providerCall(const QString &method) const
 QCoro::Task<QDBusMessage> LinuxTunnelSystem::send(QDBusMessage message, int timeout)
 {
     const Completion<QDBusMessage> done;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeout), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [done, watcher] {
-        done.resolve(watcher->reply());
-        watcher->deleteLater();
-    });
+    call(std::move(message), timeout, [done](const QDBusMessage &reply) { done.resolve(reply); });
     co_return co_await done;
+}
+
+void LinuxTunnelSystem::call(QDBusMessage message, int timeout,
+                             std::function<void(const QDBusMessage &)> onReply)
+{
+    // Without a bus connection no call is made at all; answer like a bus that is not there.
+    if (!m_bus.isConnected()) {
+        postToMain([onReply = std::move(onReply)] {
+            onReply(QDBusMessage::createError(QDBusError::Disconnected,
+                                              QStringLiteral("Not connected to a bus")));
+        });
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, onReply = std::move(onReply)] {
+        watcher->deleteLater();
+        onReply(watcher->reply());
+    });
 }
 
 QCoro::Task<void> LinuxTunnelSystem::refreshStatus(QString profileIdentifier)
@@ -347,35 +364,34 @@ QCoro::Task<void> LinuxTunnelSystem::refreshStatus(QString profileIdentifier)
 
 void LinuxTunnelSystem::submitActivationRequest(const QString &providerIdentifier, ActivationHandler onAnswer)
 {
-    QDBusMessage call = providerCall(Bus::activateMethod);
-    call << providerIdentifier;
+    QDBusMessage message = providerCall(Bus::activateMethod);
+    message << providerIdentifier;
     // The user may take their time to approve: no time limit.
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, std::numeric_limits<int>::max()), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, onAnswer = std::move(onAnswer)] {
-        watcher->deleteLater();
-        const QDBusMessage reply = watcher->reply();
-        ActivationAnswer answer;
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            if (reply.errorName() == Bus::polkitNotAuthorizedError || reply.errorName() == Bus::approvalRequiredError) {
-                answer = ActivationAnswer::needsUserApproval();
-            } else {
-                answer = ActivationAnswer::failed(tunnelErrorFromBusReply(reply));
-            }
-        } else {
-            const QString result = reply.arguments().value(0).toString();
-            if (result == Bus::answerCompleted) {
-                answer = ActivationAnswer::completed();
-            } else if (result == Bus::answerCompletesAfterRestart) {
-                answer = ActivationAnswer::completesAfterRestart();
-            } else {
-                answer = ActivationAnswer::failed(
-                    TunnelError(TunnelError::providerErrorDomain, 1,
-                                QStringLiteral("The tunnel provider gave an unknown answer."))
-                        .withDetail(QStringLiteral("answer"), result));
-            }
-        }
-        onAnswer(answer);
-    });
+    call(std::move(message), std::numeric_limits<int>::max(),
+         [onAnswer = std::move(onAnswer)](const QDBusMessage &reply) {
+             ActivationAnswer answer;
+             if (reply.type() == QDBusMessage::ErrorMessage) {
+                 if (reply.errorName() == Bus::polkitNotAuthorizedError ||
+                     reply.errorName() == Bus::approvalRequiredError) {
+                     answer = ActivationAnswer::needsUserApproval();
+                 } else {
+                     answer = ActivationAnswer::failed(tunnelErrorFromBusReply(reply));
+                 }
+             } else {
+                 const QString result = reply.arguments().value(0).toString();
+                 if (result == Bus::answerCompleted) {
+                     answer = ActivationAnswer::completed();
+                 } else if (result == Bus::answerCompletesAfterRestart) {
+                     answer = ActivationAnswer::completesAfterRestart();
+                 } else {
+                     answer = ActivationAnswer::failed(
+                         TunnelError(TunnelError::providerErrorDomain, 1,
+                                     QStringLiteral("The tunnel provider gave an unknown answer."))
+                             .withDetail(QStringLiteral("answer"), result));
+                 }
+             }
+             onAnswer(answer);
+         });
 }
 
 QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
@@ -396,7 +412,8 @@ QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
         {Bus::serverAddressOption, protocol.serverAddress.value_or(QString())},
         {Bus::includeAllNetworksOption, protocol.includeAllNetworks},
         {Bus::excludeLocalNetworksOption, protocol.excludeLocalNetworks},
-        {Bus::providerConfigurationOption, configurationToBus(protocol.providerConfiguration.value_or(ProviderConfiguration{}))},
+        {Bus::providerConfigurationOption,
+         configurationToBus(protocol.providerConfiguration.value_or(ProviderConfiguration{}))},
     };
     QDBusMessage call = providerCall(Bus::startMethod);
     call << profileIdentifier << options;
@@ -411,7 +428,9 @@ void LinuxTunnelSystem::stopTunnel(const QString &profileIdentifier)
     QDBusMessage call = providerCall(Bus::stopMethod);
     call << profileIdentifier;
     // No result: the outcome shows in later statuses.
-    m_bus.asyncCall(call);
+    if (m_bus.isConnected()) {
+        m_bus.asyncCall(call);
+    }
 }
 
 QCoro::Task<std::optional<TunnelError>> LinuxTunnelSystem::fetchLastDisconnectError(QString profileIdentifier)

@@ -40,6 +40,8 @@ private:
     std::vector<StoredProfile> readProfiles() const;
     void writeProfiles(const std::vector<StoredProfile> &profiles) const;
     QDBusMessage providerCall(const QString &method) const;
+    // onReply gets the reply or the error on a later turn of the event loop.
+    void call(QDBusMessage message, int timeout, std::function<void(const QDBusMessage &)> onReply);
     QCoro::Task<QDBusMessage> send(QDBusMessage message, int timeout = -1);
     QCoro::Task<void> refreshStatus(QString profileIdentifier);
 

@@ -52,8 +52,9 @@ QString TunnelError::vpnCodeName(int code)
 
 QString TunnelError::description() const
 {
-    QString text = QStringLiteral("Error Domain=") + m_domain + QStringLiteral(" Code=") + QString::number(m_code) +
-                   QStringLiteral(" \"") + m_localizedDescription + QLatin1Char('"');
+    QString text = QStringLiteral("Error Domain=") + m_domain + QStringLiteral(" Code=") +
+                   QString::number(m_code) + QStringLiteral(" \"") + m_localizedDescription +
+                   QLatin1Char('"');
     QStringList info;
     if (m_failureReason) {
         info << QStringLiteral("reason=") + *m_failureReason;

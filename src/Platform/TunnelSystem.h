@@ -3,13 +3,13 @@
 #include "Core/Concurrency/ErrorBase.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -181,7 +181,10 @@ public:
 
         static ActivationAnswer needsUserApproval() { return {Kind::needsUserApproval, std::nullopt}; }
         static ActivationAnswer completed() { return {Kind::completed, std::nullopt}; }
-        static ActivationAnswer completesAfterRestart() { return {Kind::completesAfterRestart, std::nullopt}; }
+        static ActivationAnswer completesAfterRestart()
+        {
+            return {Kind::completesAfterRestart, std::nullopt};
+        }
         static ActivationAnswer failed(TunnelError error) { return {Kind::failed, std::move(error)}; }
     };
     using ActivationHandler = std::function<void(const ActivationAnswer &)>;

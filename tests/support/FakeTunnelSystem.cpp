@@ -8,8 +8,8 @@
 using namespace std::chrono_literals;
 
 FakeTunnelSystem::FakeTunnelSystem(Clock &clock, QObject *parent)
-    : TunnelSystem(parent), m_clock(clock),
-      m_startSteps{{0ms, TunnelStatus::connecting}, {1s, TunnelStatus::connected}},
+    : TunnelSystem(parent),
+      m_clock(clock), m_startSteps{{0ms, TunnelStatus::connecting}, {1s, TunnelStatus::connected}},
       m_stopSteps{{0ms, TunnelStatus::disconnecting}, {100ms, TunnelStatus::disconnected}}
 {}
 
@@ -29,7 +29,8 @@ QString FakeTunnelSystem::addStoredProfile(StoredProfile profile)
     return profile.identifier;
 }
 
-std::optional<FakeTunnelSystem::StoredProfile> FakeTunnelSystem::storedProfile(const QString &identifier) const
+std::optional<FakeTunnelSystem::StoredProfile>
+FakeTunnelSystem::storedProfile(const QString &identifier) const
 {
     for (const StoredProfile &profile : m_stored) {
         if (profile.identifier == identifier) {
@@ -101,7 +102,8 @@ QCoro::Task<std::vector<FakeTunnelSystem::StoredProfile>> FakeTunnelSystem::load
     co_return std::vector<StoredProfile>(m_stored);
 }
 
-QCoro::Task<std::optional<FakeTunnelSystem::StoredProfile>> FakeTunnelSystem::loadStoredProfile(QString identifier)
+QCoro::Task<std::optional<FakeTunnelSystem::StoredProfile>>
+FakeTunnelSystem::loadStoredProfile(QString identifier)
 {
     m_calls << QStringLiteral("reload ") + identifier;
     co_await nextTurn();
@@ -111,7 +113,8 @@ QCoro::Task<std::optional<FakeTunnelSystem::StoredProfile>> FakeTunnelSystem::lo
 
 QCoro::Task<QString> FakeTunnelSystem::storeProfile(StoredProfile profile)
 {
-    m_calls << QStringLiteral("save ") + (profile.identifier.isEmpty() ? QStringLiteral("new") : profile.identifier);
+    m_calls << QStringLiteral("save ") +
+                   (profile.identifier.isEmpty() ? QStringLiteral("new") : profile.identifier);
     co_await nextTurn();
     throwIfScripted(Operation::save);
     if (profile.identifier.isEmpty()) {
@@ -142,8 +145,8 @@ void FakeTunnelSystem::play(const QString &identifier, const std::vector<Step> &
     Clock::Duration at{0};
     for (const auto &[delay, status] : steps) {
         at += delay;
-        m_timers[identifier].push_back(m_clock.singleShot(
-            at, [self = QPointer<FakeTunnelSystem>(this), identifier, status] {
+        m_timers[identifier].push_back(
+            m_clock.singleShot(at, [self = QPointer<FakeTunnelSystem>(this), identifier, status] {
                 if (self) {
                     self->announceStatus(identifier, status);
                 }

@@ -37,7 +37,10 @@ public:
 
     // Activation requests are answered with this on a later turn; none holds them unanswered.
     // Default: completed.
-    void setActivationAnswer(std::optional<ActivationAnswer> answer) { m_activationAnswer = std::move(answer); }
+    void setActivationAnswer(std::optional<ActivationAnswer> answer)
+    {
+        m_activationAnswer = std::move(answer);
+    }
     int activationRequests() const { return m_activationRequests; }
     // Held requests, oldest first. Answering one does not remove it: a request may answer again.
     int heldActivations() const { return static_cast<int>(m_held.size()); }
@@ -50,7 +53,10 @@ public:
     // Reports a status for a saved profile at once.
     void setStatus(const QString &identifier, TunnelStatus status);
     TunnelStatus statusOf(const QString &identifier) const { return knownStatus(identifier); }
-    void setLastDisconnectError(std::optional<TunnelError> error) { m_lastDisconnectError = std::move(error); }
+    void setLastDisconnectError(std::optional<TunnelError> error)
+    {
+        m_lastDisconnectError = std::move(error);
+    }
 
     void submitActivationRequest(const QString &providerIdentifier, ActivationHandler onAnswer) override;
 

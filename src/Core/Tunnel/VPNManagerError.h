@@ -26,7 +26,10 @@ public:
         return {Kind::systemExtensionInstallFailed, std::move(detail)};
     }
     static VPNManagerError notLoaded() { return {Kind::notLoaded, {}}; }
-    static VPNManagerError systemExtensionApprovalRequired() { return {Kind::systemExtensionApprovalRequired, {}}; }
+    static VPNManagerError systemExtensionApprovalRequired()
+    {
+        return {Kind::systemExtensionApprovalRequired, {}};
+    }
 
     Kind kind() const { return m_kind; }
     // The text of the four cases that carry one; empty for the others.

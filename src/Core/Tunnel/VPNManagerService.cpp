@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/PostToMain.h"
 #include "Core/Concurrency/Sleep.h"
+#include "Core/Utilities/AppInfo.h"
 #include "Platform/InfoDictionary.h"
 #include "Platform/PlatformNames.h"
 
@@ -18,7 +19,8 @@ const QString clashAPISecretKey = QStringLiteral("clashAPISecret");
 
 QString mainBundleIdentifier()
 {
-    return InfoDictionary::string(QStringLiteral("CFBundleIdentifier")).value_or(QStringLiteral("com.quorvane.client"));
+    return InfoDictionary::string(QStringLiteral("CFBundleIdentifier"))
+        .value_or(QStringLiteral("com.quorvane.client"));
 }
 
 template <typename T>
@@ -124,15 +126,18 @@ QString VPNManagerService::currentProfileBuildID()
 {
     const QStringList fields{
         mainBundleIdentifier(),
-        InfoDictionary::string(QStringLiteral("CFBundleExecutable")).value_or(QStringLiteral("QuorvaneClient")),
-        InfoDictionary::string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("0.6.8")),
+        InfoDictionary::string(QStringLiteral("CFBundleExecutable"))
+            .value_or(QStringLiteral("QuorvaneClient")),
+        InfoDictionary::string(QStringLiteral("CFBundleShortVersionString"))
+            .value_or(AppInfo::shortVersion()),
         InfoDictionary::string(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("1")),
         QStringLiteral("system-extension-1"),
     };
     return fields.join(QLatin1Char('|'));
 }
 
-bool VPNManagerService::providerConfigurationIsCurrent(const std::optional<ProviderConfiguration> &configuration)
+bool VPNManagerService::providerConfigurationIsCurrent(
+    const std::optional<ProviderConfiguration> &configuration)
 {
     if (!configuration || configuration->isEmpty()) {
         return false;
@@ -165,8 +170,10 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
 {
     checkCancellation(token);
     if (m_systemExtensionContinuation) {
-        const Completion<void> superseded = std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
-        superseded.fail(VPNManagerError::systemExtensionInstallFailed(QStringLiteral("activation request superseded")));
+        const Completion<void> superseded =
+            std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
+        superseded.fail(
+            VPNManagerError::systemExtensionInstallFailed(QStringLiteral("activation request superseded")));
     }
     const std::uint64_t request = ++m_requestCounter;
     const Completion<void> handle;
@@ -175,7 +182,8 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
     m_systemExtensionRequest = request;
     // Answers do not say which request they concern: each one resolves whatever is pending.
     m_tunnelSystem.submitActivationRequest(
-        providerBundleID, [self = QPointer<VPNManagerService>(this)](const TunnelSystem::ActivationAnswer &answer) {
+        providerBundleID,
+        [self = QPointer<VPNManagerService>(this)](const TunnelSystem::ActivationAnswer &answer) {
             if (self) {
                 self->finishSystemExtensionRequest(answer);
             }
@@ -184,8 +192,10 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
     // A cancelled caller stops waiting: its handle is failed and cleared, so a later answer finds
     // nothing pending (or, like any answer, resolves a newer request).
     const std::stop_callback onStop(token, [self = QPointer<VPNManagerService>(this), request] {
-        if (self && self->m_systemExtensionContinuation && self->m_systemExtensionContinuation->request == request) {
-            const Completion<void> pending = std::exchange(self->m_systemExtensionContinuation, std::nullopt)->handle;
+        if (self && self->m_systemExtensionContinuation &&
+            self->m_systemExtensionContinuation->request == request) {
+            const Completion<void> pending =
+                std::exchange(self->m_systemExtensionContinuation, std::nullopt)->handle;
             self->m_systemExtensionRequest = 0;
             pending.fail(CancellationError());
         }
@@ -244,7 +254,8 @@ QCoro::Task<std::shared_ptr<TunnelProfile>> VPNManagerService::loadCurrentSavedM
     std::shared_ptr<TunnelProfile> kept;
     for (const auto &profile : saved) {
         const bool current =
-            profile->protocolConfiguration && providerConfigurationIsCurrent(profile->protocolConfiguration->providerConfiguration);
+            profile->protocolConfiguration &&
+            providerConfigurationIsCurrent(profile->protocolConfiguration->providerConfiguration);
         if (current && !kept) {
             kept = profile;
             continue;
@@ -277,7 +288,8 @@ QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
     TunnelProviderProtocol protocol;
     protocol.providerBundleIdentifier = providerBundleID;
     protocol.serverAddress = QStringLiteral("quorvane");
-    protocol.providerConfiguration = baseProviderConfiguration(providerBundleID, {}, std::nullopt, std::nullopt);
+    protocol.providerConfiguration =
+        baseProviderConfiguration(providerBundleID, {}, std::nullopt, std::nullopt);
     protocol.includeAllNetworks = m_killSwitchEnabled;
     protocol.excludeLocalNetworks = m_killSwitchEnabled;
     profile->protocolConfiguration = protocol;
@@ -325,7 +337,8 @@ QCoro::Task<void> VPNManagerService::applyKillSwitch()
     }
 }
 
-QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config, std::optional<QString> preferredServerID,
+QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
+                                                         std::optional<QString> preferredServerID,
                                                          bool detailedLogs, QString clashAPISecret,
                                                          std::stop_token token)
 {
@@ -343,11 +356,11 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config, std:
     const QByteArray *storedConfig = storedValue<QByteArray>(stored, singBoxConfigKey);
     const bool *storedDetailedLogs = storedValue<bool>(stored, detailedLogsKey);
     const QString *storedSecret = storedValue<QString>(stored, clashAPISecretKey);
-    const bool unchanged = protocol.providerBundleIdentifier == providerBundleID &&
-                           protocol.serverAddress == serverAddress && providerConfigurationIsCurrent(stored) &&
-                           storedConfig && *storedConfig == config && storedDetailedLogs &&
-                           *storedDetailedLogs == detailedLogs && storedSecret && *storedSecret == clashAPISecret &&
-                           profile->isEnabled;
+    const bool unchanged =
+        protocol.providerBundleIdentifier == providerBundleID && protocol.serverAddress == serverAddress &&
+        providerConfigurationIsCurrent(stored) && storedConfig && *storedConfig == config &&
+        storedDetailedLogs && *storedDetailedLogs == detailedLogs && storedSecret &&
+        *storedSecret == clashAPISecret && profile->isEnabled;
     if (unchanged) {
         setStatus(profile->connection()->status());
         setAuthorization(VPNAuthorizationStatus::authorized);

@@ -6,9 +6,9 @@
 #include "Platform/TunnelSystem.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +35,8 @@ public:
     static inline const QString killSwitchKey = QStringLiteral("qv.killSwitch");
 
     explicit VPNManagerService(TunnelSystem &tunnelSystem = TunnelSystem::standard(),
-                               SettingsStore &settings = SettingsStore::standard(), QObject *parent = nullptr);
+                               SettingsStore &settings = SettingsStore::standard(),
+                               QObject *parent = nullptr);
     ~VPNManagerService() override;
 
     const QString providerBundleID = QStringLiteral("com.quorvane.client.tunnel");
@@ -60,7 +61,8 @@ public:
 
     // Writes the engine configuration and its settings into the profile when any of them changed.
     QCoro::Task<void> updateConfiguration(QByteArray config, std::optional<QString> preferredServerID,
-                                          bool detailedLogs, QString clashAPISecret, std::stop_token token = {});
+                                          bool detailedLogs, QString clashAPISecret,
+                                          std::stop_token token = {});
     // Asks the provider to start the tunnel; does not wait for it to come up.
     QCoro::Task<void> startTunnel();
     // Asks the provider to stop the tunnel, when a profile is loaded.

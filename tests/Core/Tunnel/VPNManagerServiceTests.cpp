@@ -47,7 +47,8 @@ StoredProfile storedProfile(ProviderConfiguration configuration, bool enabled = 
 StoredProfile staleProfile()
 {
     ProviderConfiguration configuration = currentConfiguration();
-    configuration.insert(QStringLiteral("qvProfileBuildID"), QStringLiteral("com.quorvane.client|old|0.1|1|x"));
+    configuration.insert(QStringLiteral("qvProfileBuildID"),
+                         QStringLiteral("com.quorvane.client|old|0.1|1|x"));
     return storedProfile(configuration);
 }
 
@@ -113,10 +114,10 @@ TEST_F(VPNManagerServiceTest, FirstInstallActivatesAndCreatesTheProfile)
 
 TEST_F(VPNManagerServiceTest, InstallKeepsTheFirstCurrentProfileAndRemovesTheRest)
 {
-    system.addStoredProfile(staleProfile());                                       // P1
-    system.addStoredProfile(storedProfile(currentConfiguration()));                // P2
+    system.addStoredProfile(staleProfile());                                                      // P1
+    system.addStoredProfile(storedProfile(currentConfiguration()));                               // P2
     system.addStoredProfile(storedProfile(currentConfiguration(), true, true, "other.provider")); // P3
-    system.addStoredProfile(storedProfile(currentConfiguration()));                // P4
+    system.addStoredProfile(storedProfile(currentConfiguration()));                               // P4
 
     ASSERT_TRUE(run(service->installIfNeeded()).value);
 
@@ -129,12 +130,14 @@ TEST_F(VPNManagerServiceTest, InstallKeepsTheFirstCurrentProfileAndRemovesTheRes
 TEST_F(VPNManagerServiceTest, ProfileOfAnotherBuildIsReplacedByAnEmptyOne)
 {
     ProviderConfiguration old = currentConfiguration("{\"old\":true}");
-    old.insert(QStringLiteral("qvProfileBuildID"), QStringLiteral("com.quorvane.client|x|0.5|7|system-extension-1"));
+    old.insert(QStringLiteral("qvProfileBuildID"),
+               QStringLiteral("com.quorvane.client|x|0.5|7|system-extension-1"));
     system.addStoredProfile(storedProfile(old));
 
     ASSERT_TRUE(run(service->installIfNeeded()).value);
 
-    EXPECT_EQ(system.calls(), (QStringList{"activate " + provider, "loadAll", "remove P1", "save new", "reload P2"}));
+    EXPECT_EQ(system.calls(),
+              (QStringList{"activate " + provider, "loadAll", "remove P1", "save new", "reload P2"}));
     EXPECT_EQ(storedProtocol("P2").providerConfiguration, currentConfiguration());
 }
 
@@ -153,7 +156,10 @@ TEST_F(VPNManagerServiceTest, ExistingProfileIsEnabledAndFollowsTheKillSwitch)
         {false, false, {"save P1", "reload P1", "save P1", "reload P1"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(QStringLiteral("enabled %1 kill switch %2").arg(c.enabled).arg(c.profileKillSwitch).toStdString());
+        SCOPED_TRACE(QStringLiteral("enabled %1 kill switch %2")
+                         .arg(c.enabled)
+                         .arg(c.profileKillSwitch)
+                         .toStdString());
         FakeTunnelSystem localSystem(clock);
         VPNManagerService localService(localSystem, settings);
         localSystem.addStoredProfile(storedProfile(currentConfiguration(), c.enabled, c.profileKillSwitch));
@@ -210,7 +216,8 @@ TEST_F(VPNManagerServiceTest, PlatformErrorsOfLoadingAndPruningPassUnchanged)
 
 TEST_F(VPNManagerServiceTest, ActivationAnswersThatEndTheInstall)
 {
-    const TunnelError failure(QStringLiteral("com.quorvane.client.tunnel"), 7, QStringLiteral("provider missing"));
+    const TunnelError failure(QStringLiteral("com.quorvane.client.tunnel"), 7,
+                              QStringLiteral("provider missing"));
     struct Case
     {
         Answer answer;
@@ -218,8 +225,8 @@ TEST_F(VPNManagerServiceTest, ActivationAnswersThatEndTheInstall)
     };
     const Case cases[] = {
         {Answer::needsUserApproval(), VPNManagerError::systemExtensionApprovalRequired()},
-        {Answer::completesAfterRestart(),
-         VPNManagerError::systemExtensionInstallFailed(QStringLiteral("Linux will finish installing it after reboot"))},
+        {Answer::completesAfterRestart(), VPNManagerError::systemExtensionInstallFailed(QStringLiteral(
+                                              "Linux will finish installing it after reboot"))},
         {Answer::failed(failure), VPNManagerError::systemExtensionInstallFailed(describeNSError(failure))},
     };
     for (const Case &c : cases) {
@@ -238,8 +245,10 @@ TEST_F(VPNManagerServiceTest, ActivationAnswersThatEndTheInstall)
         EXPECT_EQ(service->lastError(), c.error.errorDescription());
         EXPECT_EQ(system.calls(), QStringList{"activate " + provider});
     }
-    EXPECT_EQ(service->lastError(),
-              QStringLiteral("couldn't install vpn system extension: com.quorvane.client.tunnel#7 | msg=provider missing"));
+    EXPECT_EQ(
+        service->lastError(),
+        QStringLiteral(
+            "couldn't install vpn system extension: com.quorvane.client.tunnel#7 | msg=provider missing"));
 
     // The next activation clears the text before it waits.
     system.setActivationAnswer(std::nullopt);
@@ -263,7 +272,8 @@ TEST_F(VPNManagerServiceTest, SecondActivationSupersedesTheFirstAndAnswersResolv
     try {
         first->get();
     } catch (const VPNManagerError &e) {
-        EXPECT_EQ(e, VPNManagerError::systemExtensionInstallFailed(QStringLiteral("activation request superseded")));
+        EXPECT_EQ(e, VPNManagerError::systemExtensionInstallFailed(
+                         QStringLiteral("activation request superseded")));
         EXPECT_EQ(e.errorDescription(),
                   QStringLiteral("couldn't install vpn system extension: activation request superseded"));
     }
@@ -525,11 +535,11 @@ TEST_F(VPNManagerServiceTest, ReinstallRemovesEveryProfileAndInstallsAFreshOne)
 
     std::vector<std::pair<TunnelStatus, VPNAuthorizationStatus>> seen;
     QObject::connect(service.get(), &VPNManagerService::authorizationChanged, service.get(),
-            [&] { seen.emplace_back(service->status(), service->authorization()); });
+                     [&] { seen.emplace_back(service->status(), service->authorization()); });
     ASSERT_TRUE(run(service->reinstallProfile()).value);
 
-    EXPECT_EQ(system.calls(), (QStringList{"loadAll", "remove P1", "activate " + provider, "loadAll", "save new",
-                                          "reload P3"}));
+    EXPECT_EQ(system.calls(), (QStringList{"loadAll", "remove P1", "activate " + provider, "loadAll",
+                                           "save new", "reload P3"}));
     EXPECT_EQ(seen.front(), std::make_pair(TunnelStatus::invalid, VPNAuthorizationStatus::missing));
     EXPECT_EQ(service->authorization(), VPNAuthorizationStatus::authorized);
     EXPECT_EQ(service->manager()->identifier(), QStringLiteral("P3"));
@@ -593,9 +603,12 @@ TEST(VPNManagerBuildID, FieldsComeFromTheInformationDictionaryWithFallbacks)
 
 TEST(VPNManagerErrorTexts, DescriptionsAndTextualForms)
 {
-    EXPECT_EQ(VPNManagerError::saveFailed("x").errorDescription(), QStringLiteral("couldn't save vpn config: x"));
-    EXPECT_EQ(VPNManagerError::startFailed("x").errorDescription(), QStringLiteral("couldn't start the tunnel: x"));
-    EXPECT_EQ(VPNManagerError::stopFailed("x").errorDescription(), QStringLiteral("couldn't stop the tunnel: x"));
+    EXPECT_EQ(VPNManagerError::saveFailed("x").errorDescription(),
+              QStringLiteral("couldn't save vpn config: x"));
+    EXPECT_EQ(VPNManagerError::startFailed("x").errorDescription(),
+              QStringLiteral("couldn't start the tunnel: x"));
+    EXPECT_EQ(VPNManagerError::stopFailed("x").errorDescription(),
+              QStringLiteral("couldn't stop the tunnel: x"));
     EXPECT_EQ(VPNManagerError::systemExtensionApprovalRequired().errorDescription(),
               QStringLiteral("approve the vpn system extension in System Settings, then try again"));
     EXPECT_EQ(VPNManagerError::startFailed("say \"hi\"\n").debugDescription(),
@@ -605,7 +618,8 @@ TEST(VPNManagerErrorTexts, DescriptionsAndTextualForms)
 
 TEST(DescribeNSError, PartsInOrder)
 {
-    EXPECT_EQ(describeNSError(TunnelError("Some.Domain", 4, "plain")), QStringLiteral("Some.Domain#4 | msg=plain"));
+    EXPECT_EQ(describeNSError(TunnelError("Some.Domain", 4, "plain")),
+              QStringLiteral("Some.Domain#4 | msg=plain"));
 
     TunnelError full(TunnelError::vpnErrorDomain, 5, "cannot write");
     full.withDetail("path", "/x")
