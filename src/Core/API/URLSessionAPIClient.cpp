@@ -175,10 +175,10 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt reports HTTP error statuses as reply errors too (codes from 200 up); codes below are the
-    // connection's own failures, which win even when a status line had arrived.
+    // Qt reports HTTP error statuses as reply errors too; the status attribute tells them apart. Errors
+    // below 100 are the connection's own and win even when a status line had arrived.
     const bool connectionFailed =
-        error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+        error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (connectionFailed || (error != QNetworkReply::NoError && !statusAttribute.isValid())) {
         throw APIResponseRules::mapTransport(error, *timedOut, networkReachable());
     }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -402,6 +404,19 @@ TEST_F(URLSessionAPIClientTests, UnresolvableBaseIsInvalidURLAndLogsNothing)
     }
     EXPECT_TRUE(g_apiLines.isEmpty()) << g_apiLines.join('\n').toStdString();
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+TEST_F(URLSessionAPIClientTests, AnswerWithoutHttpStatusIsMalformed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("servers"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"servers":[]})");
+    file.close();
+    URLSessionAPIClient local{QUrl::fromLocalFile(dir.path() + "/"), &manager, clock};
+    EXPECT_EQ(apiErrorOf(run(local.fetchServers("t", "d"))), APIError::malformedResponse());
+    EXPECT_EQ(g_apiLines.size(), 1);
 }
 
 TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
