@@ -61,13 +61,14 @@ const QSet<QString> &secretKeys()
 QString redactString(const QString &text)
 {
     // Unicode properties so that \s and \b treat non-ASCII blanks and letters as the log's readers do.
+    // One set per thread: the redactor is called from any thread.
     constexpr auto options = QRegularExpression::UseUnicodePropertiesOption;
-    static const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._\-]+)"), options);
-    static const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
-    static const QRegularExpression query(
+    thread_local const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._\-]+)"), options);
+    thread_local const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
+    thread_local const QRegularExpression query(
         QStringLiteral(R"(([?&](?:token|key|access_token|refresh_token|subscription_key)=)[^&\s]+)"),
         options);
-    static const QRegularExpression uuid(
+    thread_local const QRegularExpression uuid(
         QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
         options);
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(SecretRedactorTest, StringRedactionTable)
@@ -85,6 +89,27 @@ TEST(SecretRedactorTest, BodiesThatCannotBeShownGiveMarkers)
     for (const Case &c : cases) {
         EXPECT_EQ(SecretRedactor::redactJSON(c.body), c.expected) << c.body.toStdString();
     }
+}
+
+TEST(SecretRedactorTest, CallableFromSeveralThreadsAtOnce)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 200; ++i) {
+                if (SecretRedactor::redactString("Bearer abc ?token=x") !=
+                        "Bearer REDACTED ?token=REDACTED" ||
+                    SecretRedactor::redactJSON(R"({"pin":1})") != "{\n    \"pin\": \"REDACTED\"\n}") {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
