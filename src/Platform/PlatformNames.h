@@ -16,6 +16,11 @@ inline QString osNameLower()
 {
     return QStringLiteral("linux");
 }
+// The machine in lower-case English texts, such as the name of a device without a host name.
+inline QString thisComputerLower()
+{
+    return QStringLiteral("this computer");
+}
 // "this computer" in Chinese texts that name the machine.
 inline QString thisComputerChinese()
 {

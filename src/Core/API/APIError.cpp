@@ -63,6 +63,11 @@ QString APIError::serviceWebHost()
     return host.isEmpty() ? QStringLiteral("quorvane.example") : host;
 }
 
+QString APIError::userMessage(AppLanguage language) const
+{
+    return AppLanguages::resolved(language) == AppLanguage::chinese ? chineseMessage() : englishMessage();
+}
+
 QString APIError::englishMessage() const
 {
     switch (m_kind) {

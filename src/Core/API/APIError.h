@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AppLanguage.h"
 #include "Core/Concurrency/ErrorBase.h"
 
 #include <QNetworkReply>
@@ -58,7 +59,8 @@ public:
 
     bool operator==(const APIError &other) const;
 
-    // The texts to show a person.
+    // The text to show a person, in the given interface language (system resolved first).
+    QString userMessage(AppLanguage language) const;
     QString englishMessage() const;
     QString chineseMessage() const;
 

@@ -12,6 +12,7 @@
 class JSONValue
 {
 public:
+    // "boolean" because bool is taken by the language.
     enum class Kind { boolean, number, integer, string, array, object, null };
 
     JSONValue() = default; // null

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Core/API/APIClientProtocol.h"
+#include "Core/API/APIError.h"
+#include "Core/Concurrency/Clock.h"
+
+#include <chrono>
+#include <optional>
+
+// The service simulated without a network: every operation waits simulatedLatency and then answers
+// with canned records, or throws the failure set up in advance. It serves one caller at a time:
+// its holder must not run two operations at once or change a field while one runs.
+class MockAPIClient final : public APIClientProtocol
+{
+public:
+    explicit MockAPIClient(Clock &clock = Clock::system());
+
+    Clock::Duration simulatedLatency = std::chrono::milliseconds(400);
+    // The next operation that gets past its wait throws this and clears it.
+    std::optional<APIError> failNextRequest;
+    bool subscriptionExpired = false;
+    bool deviceLimitReached = false;
+    ReferralStatus mockReferralStatus{QStringLiteral("QV-DEMO"), 3, 1, 5, 10, 9, std::nullopt};
+    // When set, a redemption fails with this code as the service's 400 message.
+    std::optional<ReferralRedeemError> mockRedeemError;
+
+    // The engine configuration every download answers with.
+    static QByteArray sampleConfig();
+
+    QCoro::Task<AuthResponse> login(QString email, QString password, DeviceInfo device,
+                                    std::stop_token stop = {}) override;
+    QCoro::Task<AuthResponse> refreshToken(QString refreshToken, QString deviceID,
+                                           std::stop_token stop = {}) override;
+    QCoro::Task<DeviceRegistrationResponse> registerDevice(DeviceInfo device, QString accessToken,
+                                                           std::stop_token stop = {}) override;
+    QCoro::Task<SubscriptionStatus> fetchSubscriptionStatus(QString accessToken, QString deviceID,
+                                                            std::stop_token stop = {}) override;
+    QCoro::Task<VPNConfigResponse> fetchSingBoxConfig(QString accessToken, QString deviceID,
+                                                      std::optional<QString> preferredServerID,
+                                                      std::optional<QString> protocolMode,
+                                                      std::stop_token stop = {}) override;
+    QCoro::Task<ServerListResponse> fetchServers(QString accessToken, QString deviceID,
+                                                 std::stop_token stop = {}) override;
+    QCoro::Task<BillingPortalResponse> createBillingPortalSession(QString accessToken, QString deviceID,
+                                                                  std::optional<QUrl> returnURL,
+                                                                  std::stop_token stop = {}) override;
+    QCoro::Task<ReferralStatus> fetchReferralStatus(QString accessToken, QString deviceID,
+                                                    std::stop_token stop = {}) override;
+    QCoro::Task<ReferralRedeemResponse> redeemReferralCode(QString code, QString accessToken,
+                                                           QString deviceID,
+                                                           std::stop_token stop = {}) override;
+    QCoro::Task<BugReportResponse> submitBugReport(QString message, std::optional<QString> context,
+                                                   QString accessToken, QString deviceID,
+                                                   std::stop_token stop = {}) override;
+
+private:
+    // The wait, then the pending failure if any.
+    QCoro::Task<void> prepare(std::stop_token stop);
+    void checkPreconditions();
+    static AuthResponse fakeAuth(std::optional<QString> email);
+    WallTime inTwentySevenDays() const;
+
+    Clock &m_clock;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Core/Utilities/FilePaths.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Owns the two cached engine configuration files, "current.json" and "previous.json", under the
+// application-support directory's "config". Writes go through a 0600 temporary file and renames, so
+// "current.json" is always a complete file, readable by the user alone.
+// Holds no lock: callers serialise write() and deleteAll().
+class ConfigWriter
+{
+public:
+    // Renames from over to (replacing it); on failure returns false with a description in *error.
+    using Rename = std::function<bool(const QString &from, const QString &to, QString *error)>;
+
+    // The files under applicationSupport + "config". Each write first makes sure the application's own
+    // directories exist; another directory must exist already. rename defaults to the file system's own.
+    explicit ConfigWriter(const QString &applicationSupport = FilePaths::applicationSupport(),
+                          Rename rename = {});
+
+    const QString &currentURL() const { return m_currentURL; }
+    const QString &previousURL() const { return m_previousURL; }
+
+    // Makes data the new "current.json" and the former one "previous.json". Throws ConfigWriteError.
+    void write(const QByteArray &data) const;
+    // Removes both files; never fails.
+    void deleteAll() const;
+
+private:
+    QString m_currentURL;
+    QString m_previousURL;
+    Rename m_rename;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+// A text payload as an error's default textual form shows it: in double quotes, with quotes, backslashes
+// and control characters escaped.
+inline QString quotedDebugText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+    return out;
+}

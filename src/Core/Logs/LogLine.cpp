@@ -1,0 +1,56 @@
+#include "Core/Logs/LogLine.h"
+
+LogLine LogLine::make(Source source, Level level, const QString &message, const Clock &clock)
+{
+    return LogLine{QUuid::createUuid(), clock.wallNow(), source, level, message};
+}
+
+QString LogLine::rawValue(Source source)
+{
+    switch (source) {
+    case Source::app:
+        return QStringLiteral("app");
+    case Source::singBox:
+        return QStringLiteral("sing-box");
+    case Source::helper:
+        return QStringLiteral("helper");
+    case Source::system:
+        return QStringLiteral("system");
+    }
+    return {};
+}
+
+QString LogLine::rawValue(Level level)
+{
+    switch (level) {
+    case Level::debug:
+        return QStringLiteral("debug");
+    case Level::info:
+        return QStringLiteral("info");
+    case Level::warn:
+        return QStringLiteral("warn");
+    case Level::error:
+        return QStringLiteral("error");
+    }
+    return {};
+}
+
+std::optional<LogLine::Source> LogLine::sourceFromRawValue(const QString &raw)
+{
+    for (const auto source : allSources) {
+        if (rawValue(source) == raw) {
+            return source;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<LogLine::Level> LogLine::levelFromRawValue(const QString &raw)
+{
+    for (const auto level : allLevels) {
+        if (rawValue(level) == raw) {
+            return level;
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,120 @@
+#include "Core/Security/EncryptedFileKeychainStore.h"
+
+#include "Core/Security/KeychainEntries.h"
+#include "Core/Security/SecureFile.h"
+#include "Core/Utilities/Uuid.h"
+#include "Platform/InfoDictionary.h"
+#include "Platform/SystemInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+EncryptedFileKeychainStore::EncryptedFileKeychainStore(QString url, SymmetricKey key)
+    : m_url(std::move(url)), m_key(std::move(key))
+{
+    SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
+}
+
+SymmetricKey EncryptedFileKeychainStore::deriveDeviceKey()
+{
+    QByteArray machine = SystemInfo::current().machineId();
+    if (machine.isEmpty()) {
+        // Stable per user account when the machine has no identifier.
+        machine = Crypto::sha256(QDir::homePath().toUtf8()).toHex();
+    }
+    const QString bundle = InfoDictionary::string(QStringLiteral("CFBundleIdentifier"))
+                               .value_or(QStringLiteral("com.quorvane.client"));
+    return SymmetricKey(Crypto::sha256(machine + bundle.toUtf8()));
+}
+
+const EncryptedFileKeychainStore::Blob &EncryptedFileKeychainStore::loadBlob()
+{
+    if (m_cachedBlob) {
+        return *m_cachedBlob;
+    }
+    if (!SecureFile::exists(m_url)) {
+        return m_cachedBlob.emplace();
+    }
+    const QByteArray contents = SecureFile::readAll(m_url);
+    if (contents.isEmpty()) {
+        return m_cachedBlob.emplace();
+    }
+    std::optional<Blob> blob;
+    if (const auto plaintext = Crypto::open(contents, m_key)) {
+        blob = KeychainEntries::decode(*plaintext);
+    }
+    if (!blob) {
+        quarantineUnreadableBlob();
+        m_cachedBlob.reset();
+        throw KeychainError::unexpectedData();
+    }
+    return m_cachedBlob.emplace(std::move(*blob));
+}
+
+void EncryptedFileKeychainStore::quarantineUnreadableBlob()
+{
+    // Kept aside, never read again: the store starts afresh instead of failing on every start.
+    const QString moved = m_url + QStringLiteral(".corrupt.") + newUuidString();
+    if (std::rename(QFile::encodeName(m_url).constData(), QFile::encodeName(moved).constData()) == 0) {
+        SecureFile::setPermissions(moved, 0600);
+    }
+}
+
+void EncryptedFileKeychainStore::persistBlob(const Blob &blob)
+{
+    const QByteArray sealed = Crypto::seal(KeychainEntries::encode(blob), m_key);
+    SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
+    SecureFile::writeAtomically(m_url, sealed, QStringLiteral(".secrets.tmp."));
+    SecureFile::setPermissions(m_url, 0600);
+    m_cachedBlob = blob;
+}
+
+void EncryptedFileKeychainStore::save(const QByteArray &data, const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    Blob blob = loadBlob();
+    blob.insert(KeychainEntries::entryKey(service, account), KeychainEntries::toBase64(data));
+    persistBlob(blob);
+}
+
+std::optional<QByteArray> EncryptedFileKeychainStore::load(const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    const Blob &blob = loadBlob();
+    const auto it = blob.constFind(KeychainEntries::entryKey(service, account));
+    if (it == blob.constEnd()) {
+        return std::nullopt;
+    }
+    return KeychainEntries::fromBase64(it.value());
+}
+
+QMap<QString, QString> EncryptedFileKeychainStore::loadStrings(const QString &service,
+                                                               const QStringList &accounts)
+{
+    const std::lock_guard queue(m_queue);
+    const Blob &blob = loadBlob();
+    QMap<QString, QString> result;
+    for (const QString &account : accounts) {
+        const auto it = blob.constFind(KeychainEntries::entryKey(service, account));
+        if (it == blob.constEnd()) {
+            continue;
+        }
+        if (const auto data = KeychainEntries::fromBase64(it.value())) {
+            if (auto text = KeychainEntries::strictUtf8(*data)) {
+                result.insert(account, std::move(*text));
+            }
+        }
+    }
+    return result;
+}
+
+void EncryptedFileKeychainStore::remove(const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    Blob blob = loadBlob();
+    blob.remove(KeychainEntries::entryKey(service, account));
+    persistBlob(blob);
+}

@@ -1,0 +1,62 @@
+#include "Core/Security/FileKeychainStore.h"
+
+#include "Core/Security/KeychainEntries.h"
+#include "Core/Security/SecureFile.h"
+#include "Core/Utilities/Json.h"
+
+#include <QFileInfo>
+
+FileKeychainStore::FileKeychainStore(QString url) : m_url(std::move(url)) {}
+
+FileKeychainStore::Entries FileKeychainStore::readMap() const
+{
+    if (!SecureFile::exists(m_url)) {
+        return {};
+    }
+    const QByteArray contents = SecureFile::readAll(m_url);
+    if (contents.isEmpty()) {
+        return {};
+    }
+    auto entries = KeychainEntries::decode(contents);
+    if (!entries) {
+        // Left in place: a developer can look at it and repair it.
+        throw Json::JsonError(QStringLiteral("%1 does not hold a JSON object of texts").arg(m_url));
+    }
+    return std::move(*entries);
+}
+
+void FileKeychainStore::writeMap(const Entries &entries) const
+{
+    SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
+    // Renamed over the old file, so a store file exists at every moment.
+    SecureFile::writeAtomically(m_url, KeychainEntries::encode(entries),
+                                QStringLiteral(".dev-keychain.tmp."));
+    SecureFile::setPermissions(m_url, 0600);
+}
+
+void FileKeychainStore::save(const QByteArray &data, const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    Entries entries = readMap();
+    entries.insert(KeychainEntries::entryKey(service, account), KeychainEntries::toBase64(data));
+    writeMap(entries);
+}
+
+std::optional<QByteArray> FileKeychainStore::load(const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    const Entries entries = readMap();
+    const auto it = entries.constFind(KeychainEntries::entryKey(service, account));
+    if (it == entries.constEnd()) {
+        return std::nullopt;
+    }
+    return KeychainEntries::fromBase64(it.value());
+}
+
+void FileKeychainStore::remove(const QString &service, const QString &account)
+{
+    const std::lock_guard queue(m_queue);
+    Entries entries = readMap();
+    entries.remove(KeychainEntries::entryKey(service, account));
+    writeMap(entries);
+}

@@ -1,0 +1,108 @@
+#include "Core/Security/SecretRedactor.h"
+
+#include "Core/Utilities/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+const QString placeholder = QStringLiteral("REDACTED");
+
+QJsonValue scrub(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        QJsonObject result;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            result.insert(it.key(), SecretRedactor::secretKeys().contains(it.key().toLower())
+                                        ? QJsonValue(placeholder)
+                                        : scrub(it.value()));
+        }
+        return result;
+    }
+    if (value.isArray()) {
+        QJsonArray result;
+        for (const QJsonValue &element : value.toArray()) {
+            result.append(scrub(element));
+        }
+        return result;
+    }
+    return value;
+}
+
+} // namespace
+
+namespace SecretRedactor {
+
+const QSet<QString> &secretKeys()
+{
+    static const QSet<QString> keys{
+        QStringLiteral("password"),
+        QStringLiteral("secret"),
+        QStringLiteral("token"),
+        QStringLiteral("access_token"),
+        QStringLiteral("refresh_token"),
+        QStringLiteral("id_token"),
+        QStringLiteral("subscription_key"),
+        QStringLiteral("api_key"),
+        QStringLiteral("uuid"),
+        QStringLiteral("key"),
+        QStringLiteral("private_key"),
+        QStringLiteral("psk"),
+        QStringLiteral("pin"),
+        QStringLiteral("authorization"),
+    };
+    return keys;
+}
+
+QString redactString(const QString &text)
+{
+    // Unicode properties so that \s and \b treat non-ASCII blanks and letters as the log's readers do.
+    // One set per thread: the redactor is called from any thread.
+    constexpr auto options = QRegularExpression::UseUnicodePropertiesOption;
+    thread_local const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._\-]+)"), options);
+    thread_local const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
+    thread_local const QRegularExpression query(
+        QStringLiteral(R"(([?&](?:token|key|access_token|refresh_token|subscription_key)=)[^&\s]+)"),
+        options);
+    thread_local const QRegularExpression uuid(
+        QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
+        options);
+
+    QString result = text;
+    result.replace(bearer, QStringLiteral("Bearer REDACTED"));
+    result.replace(basic, QStringLiteral("Basic REDACTED"));
+    result.replace(query, QStringLiteral("\\1REDACTED"));
+    result.replace(uuid, placeholder);
+    return result;
+}
+
+QString redactJSON(const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        return QStringLiteral("<empty>");
+    }
+    const std::optional<QJsonValue> parsed = Json::parseValue(data);
+    if (!parsed) {
+        return QStringLiteral("<non-json bytes>");
+    }
+    const QJsonValue scrubbed = scrub(*parsed);
+    // Qt keeps object members sorted by key, so the indented form is already key-sorted.
+    QByteArray text;
+    if (scrubbed.isObject()) {
+        text = QJsonDocument(scrubbed.toObject()).toJson(QJsonDocument::Indented);
+    } else if (scrubbed.isArray()) {
+        text = QJsonDocument(scrubbed.toArray()).toJson(QJsonDocument::Indented);
+    } else {
+        return QStringLiteral("<unrepresentable>");
+    }
+    if (text.endsWith('\n')) {
+        text.chop(1);
+    }
+    return QString::fromUtf8(text);
+}
+
+} // namespace SecretRedactor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+// Removes credentials from text before it reaches the log or the service client's debug output.
+// Pure functions, callable from any thread.
+namespace SecretRedactor {
+
+// JSON member names (compared in lower case) whose values are always hidden.
+const QSet<QString> &secretKeys();
+
+// Free text: bearer and basic credentials, token-like query values and every UUID.
+QString redactString(const QString &text);
+// A JSON body, pretty-printed with sorted keys and every secret member's value replaced. Never fails:
+// "<empty>", "<non-json bytes>" or "<unrepresentable>" when the body cannot be shown. A bare scalar
+// body is unrepresentable too, so that a raw token sent as a JSON string never reaches a log.
+QString redactJSON(const QByteArray &data);
+
+} // namespace SecretRedactor

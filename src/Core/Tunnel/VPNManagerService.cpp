@@ -1,0 +1,436 @@
+#include "Core/Tunnel/VPNManagerService.h"
+
+#include "Core/Concurrency/PostToMain.h"
+#include "Core/Concurrency/Sleep.h"
+#include "Core/Utilities/AppInfo.h"
+#include "Platform/InfoDictionary.h"
+#include "Platform/PlatformNames.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString singBoxConfigKey = QStringLiteral("singBoxConfig");
+const QString profileBuildIDKey = QStringLiteral("qvProfileBuildID");
+const QString hostBundleIDKey = QStringLiteral("qvHostBundleID");
+const QString providerBundleIDKey = QStringLiteral("qvProviderBundleID");
+const QString detailedLogsKey = QStringLiteral("detailedLogs");
+const QString clashAPISecretKey = QStringLiteral("clashAPISecret");
+
+QString mainBundleIdentifier()
+{
+    return InfoDictionary::string(QStringLiteral("CFBundleIdentifier"))
+        .value_or(QStringLiteral("com.quorvane.client"));
+}
+
+template <typename T>
+const T *storedValue(const std::optional<ProviderConfiguration> &configuration, const QString &key)
+{
+    if (!configuration) {
+        return nullptr;
+    }
+    const auto it = configuration->constFind(key);
+    if (it == configuration->constEnd()) {
+        return nullptr;
+    }
+    return std::get_if<T>(&it.value());
+}
+
+// Platform errors become diagnostic text; anything else is described as it stands.
+QString describeFailure(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TunnelError &e) {
+        return describeNSError(e);
+    } catch (...) {
+        return describeException(std::current_exception());
+    }
+}
+
+} // namespace
+
+VPNManagerService::VPNManagerService(TunnelSystem &tunnelSystem, SettingsStore &settings, QObject *parent)
+    : QObject(parent), m_tunnelSystem(tunnelSystem), m_settings(settings)
+{
+    if (m_settings.contains(killSwitchKey)) {
+        m_killSwitchEnabled = m_settings.boolValue(killSwitchKey, false);
+    } else {
+        m_settings.setValue(killSwitchKey, true);
+        m_killSwitchEnabled = true;
+    }
+
+    // Any profile's status change may be ours; only the loaded profile's own session counts, checked
+    // on a later turn when the status is read afresh.
+    connect(&m_tunnelSystem, &TunnelSystem::statusDidChange, this, [this](TunnelSession *session) {
+        postToMain([self = QPointer<VPNManagerService>(this), session = QPointer<TunnelSession>(session)] {
+            if (self && session) {
+                self->followStatus(session);
+            }
+        });
+    });
+}
+
+VPNManagerService::~VPNManagerService()
+{
+    // A waiter must not stay suspended forever on a handle nobody can answer any more.
+    if (m_systemExtensionContinuation) {
+        const Completion<void> handle = std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
+        handle.fail(CancellationError());
+    }
+}
+
+void VPNManagerService::followStatus(TunnelSession *session)
+{
+    if (!m_manager || m_manager->connection() != session) {
+        return;
+    }
+    setStatus(session->status());
+}
+
+void VPNManagerService::setStatus(TunnelStatus status)
+{
+    m_status = status;
+    emit statusChanged();
+}
+
+void VPNManagerService::setAuthorization(VPNAuthorizationStatus authorization)
+{
+    if (m_authorization != authorization) {
+        m_authorization = authorization;
+        emit authorizationChanged();
+    }
+}
+
+void VPNManagerService::setLastError(std::optional<QString> error)
+{
+    if (m_lastError != error) {
+        m_lastError = std::move(error);
+        emit lastErrorChanged();
+    }
+}
+
+void VPNManagerService::setKillSwitchEnabled(bool enabled)
+{
+    m_killSwitchEnabled = enabled;
+    m_settings.setValue(killSwitchKey, enabled);
+    emit killSwitchEnabledChanged();
+    postToMain([self = QPointer<VPNManagerService>(this)] {
+        if (self) {
+            static_cast<void>(self->applyKillSwitch());
+        }
+    });
+}
+
+QString VPNManagerService::currentProfileBuildID()
+{
+    const QStringList fields{
+        mainBundleIdentifier(),
+        InfoDictionary::string(QStringLiteral("CFBundleExecutable"))
+            .value_or(QStringLiteral("QuorvaneClient")),
+        InfoDictionary::string(QStringLiteral("CFBundleShortVersionString"))
+            .value_or(AppInfo::shortVersion()),
+        InfoDictionary::string(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("1")),
+        QStringLiteral("system-extension-1"),
+    };
+    return fields.join(QLatin1Char('|'));
+}
+
+bool VPNManagerService::providerConfigurationIsCurrent(
+    const std::optional<ProviderConfiguration> &configuration)
+{
+    if (!configuration || configuration->isEmpty()) {
+        return false;
+    }
+    const QString *buildID = storedValue<QString>(configuration, profileBuildIDKey);
+    return buildID && *buildID == currentProfileBuildID();
+}
+
+ProviderConfiguration VPNManagerService::baseProviderConfiguration(const QString &providerBundleID,
+                                                                   const QByteArray &singBoxConfig,
+                                                                   std::optional<bool> detailedLogs,
+                                                                   std::optional<QString> clashAPISecret)
+{
+    ProviderConfiguration configuration{
+        {singBoxConfigKey, singBoxConfig},
+        {profileBuildIDKey, currentProfileBuildID()},
+        {hostBundleIDKey, mainBundleIdentifier()},
+        {providerBundleIDKey, providerBundleID},
+    };
+    if (detailedLogs) {
+        configuration.insert(detailedLogsKey, *detailedLogs);
+    }
+    if (clashAPISecret) {
+        configuration.insert(clashAPISecretKey, *clashAPISecret);
+    }
+    return configuration;
+}
+
+QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_token token)
+{
+    checkCancellation(token);
+    if (m_systemExtensionContinuation) {
+        const Completion<void> superseded =
+            std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
+        superseded.fail(
+            VPNManagerError::systemExtensionInstallFailed(QStringLiteral("activation request superseded")));
+    }
+    const std::uint64_t request = ++m_requestCounter;
+    const Completion<void> handle;
+    m_systemExtensionContinuation = PendingActivation{request, handle};
+    setLastError(std::nullopt);
+    m_systemExtensionRequest = request;
+    // Answers do not say which request they concern: each one resolves whatever is pending.
+    m_tunnelSystem.submitActivationRequest(
+        providerBundleID,
+        [self = QPointer<VPNManagerService>(this)](const TunnelSystem::ActivationAnswer &answer) {
+            if (self) {
+                self->finishSystemExtensionRequest(answer);
+            }
+        });
+
+    // A cancelled caller stops waiting: its handle is failed and cleared, so a later answer finds
+    // nothing pending (or, like any answer, resolves a newer request).
+    const std::stop_callback onStop(token, [self = QPointer<VPNManagerService>(this), request] {
+        if (self && self->m_systemExtensionContinuation &&
+            self->m_systemExtensionContinuation->request == request) {
+            const Completion<void> pending =
+                std::exchange(self->m_systemExtensionContinuation, std::nullopt)->handle;
+            self->m_systemExtensionRequest = 0;
+            pending.fail(CancellationError());
+        }
+    });
+    co_await handle;
+}
+
+void VPNManagerService::finishSystemExtensionRequest(const TunnelSystem::ActivationAnswer &answer)
+{
+    if (!m_systemExtensionContinuation) {
+        return;
+    }
+    const Completion<void> handle = std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
+    m_systemExtensionRequest = 0;
+
+    std::optional<VPNManagerError> error;
+    switch (answer.kind) {
+    case TunnelSystem::ActivationAnswer::Kind::needsUserApproval:
+        error = VPNManagerError::systemExtensionApprovalRequired();
+        break;
+    case TunnelSystem::ActivationAnswer::Kind::completesAfterRestart:
+        error = VPNManagerError::systemExtensionInstallFailed(
+            QStringLiteral("%1 will finish installing it after reboot").arg(PlatformNames::osName()));
+        break;
+    case TunnelSystem::ActivationAnswer::Kind::failed:
+        error = VPNManagerError::systemExtensionInstallFailed(
+            answer.error ? describeNSError(*answer.error) : QStringLiteral("unknown failure"));
+        break;
+    case TunnelSystem::ActivationAnswer::Kind::completed:
+        break;
+    }
+    if (error) {
+        setLastError(error->errorDescription());
+        handle.fail(*error);
+    } else {
+        handle.resolve();
+    }
+}
+
+QCoro::Task<TunnelProfileList> VPNManagerService::loadSavedManagers()
+{
+    const TunnelProfileList all = co_await m_tunnelSystem.loadAllProfiles();
+    TunnelProfileList ours;
+    for (const auto &profile : all) {
+        if (profile->protocolConfiguration &&
+            profile->protocolConfiguration->providerBundleIdentifier == providerBundleID) {
+            ours.push_back(profile);
+        }
+    }
+    co_return ours;
+}
+
+QCoro::Task<std::shared_ptr<TunnelProfile>> VPNManagerService::loadCurrentSavedManager()
+{
+    const TunnelProfileList saved = co_await loadSavedManagers();
+    std::shared_ptr<TunnelProfile> kept;
+    for (const auto &profile : saved) {
+        const bool current =
+            profile->protocolConfiguration &&
+            providerConfigurationIsCurrent(profile->protocolConfiguration->providerConfiguration);
+        if (current && !kept) {
+            kept = profile;
+            continue;
+        }
+        co_await m_tunnelSystem.removeProfile(profile);
+    }
+    co_return kept;
+}
+
+QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
+{
+    co_await activateSystemExtensionIfNeeded(token);
+    const std::shared_ptr<TunnelProfile> current = co_await loadCurrentSavedManager();
+
+    if (current) {
+        m_manager = current;
+        setStatus(current->connection()->status());
+        setAuthorization(VPNAuthorizationStatus::authorized);
+        if (!current->isEnabled) {
+            current->isEnabled = true;
+            co_await m_tunnelSystem.saveProfile(current);
+            co_await m_tunnelSystem.reloadProfile(current);
+        }
+        co_await applyKillSwitch();
+        co_return;
+    }
+
+    const std::shared_ptr<TunnelProfile> profile = m_tunnelSystem.makeProfile();
+    profile->localizedDescription = displayName;
+    TunnelProviderProtocol protocol;
+    protocol.providerBundleIdentifier = providerBundleID;
+    protocol.serverAddress = QStringLiteral("quorvane");
+    protocol.providerConfiguration =
+        baseProviderConfiguration(providerBundleID, {}, std::nullopt, std::nullopt);
+    protocol.includeAllNetworks = m_killSwitchEnabled;
+    protocol.excludeLocalNetworks = m_killSwitchEnabled;
+    profile->protocolConfiguration = protocol;
+    profile->isEnabled = true;
+
+    std::optional<TunnelError> failure;
+    try {
+        co_await m_tunnelSystem.saveProfile(profile);
+        co_await m_tunnelSystem.reloadProfile(profile);
+    } catch (const TunnelError &e) {
+        failure = e;
+    }
+    if (failure) {
+        if (failure->code() == TunnelError::configurationReadWriteFailed) {
+            setAuthorization(VPNAuthorizationStatus::denied);
+        }
+        throw VPNManagerError::saveFailed(describeNSError(*failure));
+    }
+    m_manager = profile;
+    setStatus(profile->connection()->status());
+    setAuthorization(VPNAuthorizationStatus::authorized);
+}
+
+QCoro::Task<void> VPNManagerService::applyKillSwitch()
+{
+    const std::shared_ptr<TunnelProfile> profile = m_manager;
+    if (!profile || !profile->protocolConfiguration ||
+        profile->protocolConfiguration->includeAllNetworks == m_killSwitchEnabled) {
+        co_return;
+    }
+    profile->protocolConfiguration->includeAllNetworks = m_killSwitchEnabled;
+    profile->protocolConfiguration->excludeLocalNetworks = m_killSwitchEnabled;
+
+    // Also runs as a task of its own that nobody awaits: it must not outlive the service or throw.
+    const QPointer<VPNManagerService> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await m_tunnelSystem.saveProfile(profile);
+        co_await m_tunnelSystem.reloadProfile(profile);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self) {
+        setLastError(QStringLiteral("Couldn't update kill-switch: ") + describeFailure(failure));
+    }
+}
+
+QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
+                                                         std::optional<QString> preferredServerID,
+                                                         bool detailedLogs, QString clashAPISecret,
+                                                         std::stop_token token)
+{
+    co_await installIfNeeded(token);
+    if (!m_manager) {
+        throw VPNManagerError::notLoaded();
+    }
+    const std::shared_ptr<TunnelProfile> profile = m_manager;
+    TunnelProviderProtocol protocol = profile->protocolConfiguration.value_or(TunnelProviderProtocol{});
+    const QString serverAddress = preferredServerID.value_or(QStringLiteral("auto"));
+    const ProviderConfiguration configuration =
+        baseProviderConfiguration(providerBundleID, config, detailedLogs, clashAPISecret);
+
+    const auto &stored = protocol.providerConfiguration;
+    const QByteArray *storedConfig = storedValue<QByteArray>(stored, singBoxConfigKey);
+    const bool *storedDetailedLogs = storedValue<bool>(stored, detailedLogsKey);
+    const QString *storedSecret = storedValue<QString>(stored, clashAPISecretKey);
+    const bool unchanged =
+        protocol.providerBundleIdentifier == providerBundleID && protocol.serverAddress == serverAddress &&
+        providerConfigurationIsCurrent(stored) && storedConfig && *storedConfig == config &&
+        storedDetailedLogs && *storedDetailedLogs == detailedLogs && storedSecret &&
+        *storedSecret == clashAPISecret && profile->isEnabled;
+    if (unchanged) {
+        setStatus(profile->connection()->status());
+        setAuthorization(VPNAuthorizationStatus::authorized);
+        co_return;
+    }
+
+    protocol.providerBundleIdentifier = providerBundleID;
+    protocol.serverAddress = serverAddress;
+    protocol.providerConfiguration = configuration;
+    protocol.includeAllNetworks = m_killSwitchEnabled;
+    protocol.excludeLocalNetworks = m_killSwitchEnabled;
+    profile->protocolConfiguration = protocol;
+    profile->isEnabled = true;
+
+    std::optional<TunnelError> failure;
+    try {
+        co_await m_tunnelSystem.saveProfile(profile);
+        co_await m_tunnelSystem.reloadProfile(profile);
+    } catch (const TunnelError &e) {
+        failure = e;
+    }
+    if (failure) {
+        throw VPNManagerError::saveFailed(describeNSError(*failure));
+    }
+    m_manager = profile;
+    setStatus(profile->connection()->status());
+    setAuthorization(VPNAuthorizationStatus::authorized);
+}
+
+QCoro::Task<void> VPNManagerService::startTunnel()
+{
+    const std::shared_ptr<TunnelProfile> profile = m_manager;
+    if (!profile) {
+        throw VPNManagerError::notLoaded();
+    }
+    std::optional<TunnelError> refusal;
+    try {
+        co_await profile->connection()->startTunnel();
+    } catch (const TunnelError &e) {
+        refusal = e;
+    }
+    if (refusal) {
+        throw VPNManagerError::startFailed(describeNSError(*refusal));
+    }
+}
+
+void VPNManagerService::stop()
+{
+    if (m_manager) {
+        m_manager->connection()->stopTunnel();
+    }
+}
+
+QCoro::Task<void> VPNManagerService::reinstallProfile(std::stop_token token)
+{
+    const TunnelProfileList saved = co_await loadSavedManagers();
+    for (const auto &profile : saved) {
+        co_await m_tunnelSystem.removeProfile(profile);
+    }
+    m_manager.reset();
+    setStatus(TunnelStatus::invalid);
+    setAuthorization(VPNAuthorizationStatus::missing);
+    co_await installIfNeeded(token);
+}
+
+QCoro::Task<std::optional<TunnelError>> VPNManagerService::fetchLastDisconnectError()
+{
+    const std::shared_ptr<TunnelProfile> profile = m_manager;
+    if (!profile) {
+        co_return std::nullopt;
+    }
+    co_return co_await profile->connection()->fetchLastDisconnectError();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Core/Concurrency/Completion.h"
+#include "Core/Tunnel/VPNManagerError.h"
+#include "Platform/SettingsStore.h"
+#include "Platform/TunnelSystem.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// What the service knows about the VPN profile's standing.
+enum class VPNAuthorizationStatus { unknown, authorized, denied, missing };
+
+// The client's only owner of the VPN profile of the tunnel provider: activates the provider, installs
+// and prunes the profile, keeps it in line with the kill switch, writes the engine configuration into
+// it, starts and stops the tunnel and follows its status. Main thread only; the service must outlive
+// every operation it runs.
+class VPNManagerService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int status READ statusRawValue NOTIFY statusChanged)
+    Q_PROPERTY(int authorization READ authorizationRawValue NOTIFY authorizationChanged)
+    Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
+    Q_PROPERTY(bool killSwitchEnabled READ killSwitchEnabled WRITE setKillSwitchEnabled NOTIFY
+                   killSwitchEnabledChanged)
+
+public:
+    static inline const QString killSwitchKey = QStringLiteral("qv.killSwitch");
+
+    explicit VPNManagerService(TunnelSystem &tunnelSystem = TunnelSystem::standard(),
+                               SettingsStore &settings = SettingsStore::standard(),
+                               QObject *parent = nullptr);
+    ~VPNManagerService() override;
+
+    const QString providerBundleID = QStringLiteral("com.quorvane.client.tunnel");
+    const QString displayName = QStringLiteral("quorvane VPN");
+
+    // Last known status of the loaded profile's tunnel. Observers see every assignment.
+    TunnelStatus status() const { return m_status; }
+    VPNAuthorizationStatus authorization() const { return m_authorization; }
+    // Last activation or kill-switch failure.
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    bool killSwitchEnabled() const { return m_killSwitchEnabled; }
+    // Stores the setting and applies it to the loaded profile in a task of its own (not awaited).
+    void setKillSwitchEnabled(bool enabled);
+
+    // The loaded profile, if any.
+    std::shared_ptr<TunnelProfile> manager() const { return m_manager; }
+
+    // Activates the provider, then loads the current profile (removing stale ones), enabling it and
+    // applying the kill switch, or creates a new one. A stop request ends the wait for the activation
+    // with CancellationError.
+    QCoro::Task<void> installIfNeeded(std::stop_token token = {});
+
+    // Writes the engine configuration and its settings into the profile when any of them changed.
+    QCoro::Task<void> updateConfiguration(QByteArray config, std::optional<QString> preferredServerID,
+                                          bool detailedLogs, QString clashAPISecret,
+                                          std::stop_token token = {});
+    // Asks the provider to start the tunnel; does not wait for it to come up.
+    QCoro::Task<void> startTunnel();
+    // Asks the provider to stop the tunnel, when a profile is loaded.
+    void stop();
+    // Removes every profile of the provider and installs a new one.
+    QCoro::Task<void> reinstallProfile(std::stop_token token = {});
+    // The error of the tunnel's last disconnection; none without a loaded profile. Never throws.
+    QCoro::Task<std::optional<TunnelError>> fetchLastDisconnectError();
+
+    // Identifies the build that wrote a profile; a profile of another build is replaced.
+    static QString currentProfileBuildID();
+    static bool providerConfigurationIsCurrent(const std::optional<ProviderConfiguration> &configuration);
+
+signals:
+    void statusChanged();
+    void authorizationChanged();
+    void lastErrorChanged();
+    void killSwitchEnabledChanged();
+
+private:
+    int statusRawValue() const { return static_cast<int>(m_status); }
+    int authorizationRawValue() const { return static_cast<int>(m_authorization); }
+    QString lastErrorText() const { return m_lastError.value_or(QString()); }
+
+    void setStatus(TunnelStatus status);
+    void setAuthorization(VPNAuthorizationStatus authorization);
+    void setLastError(std::optional<QString> error);
+
+    void followStatus(TunnelSession *session);
+    QCoro::Task<void> activateSystemExtensionIfNeeded(std::stop_token token);
+    void finishSystemExtensionRequest(const TunnelSystem::ActivationAnswer &answer);
+    QCoro::Task<TunnelProfileList> loadSavedManagers();
+    QCoro::Task<std::shared_ptr<TunnelProfile>> loadCurrentSavedManager();
+    QCoro::Task<void> applyKillSwitch();
+    static ProviderConfiguration baseProviderConfiguration(const QString &providerBundleID,
+                                                           const QByteArray &singBoxConfig,
+                                                           std::optional<bool> detailedLogs,
+                                                           std::optional<QString> clashAPISecret);
+
+    struct PendingActivation
+    {
+        std::uint64_t request = 0;
+        Completion<void> handle;
+    };
+
+    TunnelSystem &m_tunnelSystem;
+    SettingsStore &m_settings;
+    TunnelStatus m_status = TunnelStatus::invalid;
+    VPNAuthorizationStatus m_authorization = VPNAuthorizationStatus::unknown;
+    std::optional<QString> m_lastError;
+    std::shared_ptr<TunnelProfile> m_manager;
+    std::optional<PendingActivation> m_systemExtensionContinuation;
+    // The pending activation request (0: none).
+    std::uint64_t m_systemExtensionRequest = 0;
+    std::uint64_t m_requestCounter = 0;
+    bool m_killSwitchEnabled = true;
+};

@@ -1,0 +1,61 @@
+#include "Core/Utilities/FilePaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr mode_t ownerOnly = 0700;
+
+// Like mkdir -p, giving every directory it creates owner-only permissions.
+void makeDirectories(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), ownerOnly) == 0 || errno != ENOENT) {
+        return;
+    }
+    const QString parent = QFileInfo(path).path();
+    if (parent == path) {
+        return;
+    }
+    makeDirectories(parent);
+    ::mkdir(native.constData(), ownerOnly);
+}
+
+} // namespace
+
+namespace FilePaths {
+
+QString applicationSupport()
+{
+    // The XDG rule: a relative or empty value is ignored.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString base = !dataHome.isEmpty() && QDir::isAbsolutePath(dataHome)
+                             ? dataHome
+                             : QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/QuorvaneClient"));
+}
+
+QString ensureDirectories()
+{
+    const QString root = applicationSupport();
+    const QString entries[] = {root, root + QStringLiteral("/config"), root + QStringLiteral("/logs"),
+                               root + QStringLiteral("/cache")};
+    for (const QString &entry : entries) {
+        const QByteArray native = QFile::encodeName(entry);
+        struct stat info
+        {};
+        if (::stat(native.constData(), &info) != 0) {
+            makeDirectories(entry);
+        }
+        // Also past the umask; whatever already stands there, a file included, is narrowed, never replaced.
+        ::chmod(native.constData(), ownerOnly);
+    }
+    return root;
+}
+
+} // namespace FilePaths

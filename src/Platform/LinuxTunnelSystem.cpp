@@ -1,0 +1,459 @@
+#include "Platform/LinuxTunnelSystem.h"
+
+#include "Core/Concurrency/Completion.h"
+#include "Core/Concurrency/PostToMain.h"
+#include "Platform/LinuxTunnelProviderBus.h"
+
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <limits>
+
+#include <sys/stat.h>
+
+namespace Bus = LinuxTunnelProviderBus;
+
+namespace {
+
+TunnelError preferencesError(const QString &description, const QString &path)
+{
+    TunnelError error(TunnelError::vpnErrorDomain, TunnelError::configurationReadWriteFailed, description);
+    error.withDetail(QStringLiteral("path"), path);
+    return error;
+}
+
+QJsonObject valueToJson(const ProviderValue &value)
+{
+    if (const auto *bytes = std::get_if<QByteArray>(&value)) {
+        return {{QStringLiteral("data"), QString::fromLatin1(bytes->toBase64())}};
+    }
+    if (const auto *text = std::get_if<QString>(&value)) {
+        return {{QStringLiteral("string"), *text}};
+    }
+    return {{QStringLiteral("bool"), std::get<bool>(value)}};
+}
+
+std::optional<ProviderValue> valueFromJson(const QJsonValue &json)
+{
+    const QJsonObject object = json.toObject();
+    if (!json.isObject() || object.size() != 1) {
+        return std::nullopt;
+    }
+    const QString type = object.constBegin().key();
+    const QJsonValue value = object.constBegin().value();
+    if (type == QLatin1String("data") && value.isString()) {
+        const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            return ProviderValue(*decoded);
+        }
+    } else if (type == QLatin1String("string") && value.isString()) {
+        return ProviderValue(value.toString());
+    } else if (type == QLatin1String("bool") && value.isBool()) {
+        return ProviderValue(value.toBool());
+    }
+    return std::nullopt;
+}
+
+QJsonObject profileToJson(const TunnelSystem::StoredProfile &profile)
+{
+    QJsonObject object{
+        {QStringLiteral("identifier"), profile.identifier},
+        {QStringLiteral("localizedDescription"), profile.localizedDescription},
+        {QStringLiteral("enabled"), profile.isEnabled},
+    };
+    if (const auto &protocol = profile.protocolConfiguration) {
+        QJsonObject json{
+            {QStringLiteral("includeAllNetworks"), protocol->includeAllNetworks},
+            {QStringLiteral("excludeLocalNetworks"), protocol->excludeLocalNetworks},
+        };
+        if (protocol->providerBundleIdentifier) {
+            json.insert(QStringLiteral("providerBundleIdentifier"), *protocol->providerBundleIdentifier);
+        }
+        if (protocol->serverAddress) {
+            json.insert(QStringLiteral("serverAddress"), *protocol->serverAddress);
+        }
+        if (protocol->providerConfiguration) {
+            QJsonObject configuration;
+            for (auto it = protocol->providerConfiguration->constBegin();
+                 it != protocol->providerConfiguration->constEnd(); ++it) {
+                configuration.insert(it.key(), valueToJson(it.value()));
+            }
+            json.insert(QStringLiteral("providerConfiguration"), configuration);
+        }
+        object.insert(QStringLiteral("protocol"), json);
+    }
+    return object;
+}
+
+std::optional<QString> optionalString(const QJsonObject &object, const QString &key, bool &ok)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) {
+        return std::nullopt;
+    }
+    ok = ok && value.isString();
+    return value.toString();
+}
+
+std::optional<TunnelSystem::StoredProfile> profileFromJson(const QJsonValue &json)
+{
+    const QJsonObject object = json.toObject();
+    if (!json.isObject() || !object.value(QStringLiteral("identifier")).isString() ||
+        !object.value(QStringLiteral("localizedDescription")).isString() ||
+        !object.value(QStringLiteral("enabled")).isBool()) {
+        return std::nullopt;
+    }
+    TunnelSystem::StoredProfile profile;
+    profile.identifier = object.value(QStringLiteral("identifier")).toString();
+    profile.localizedDescription = object.value(QStringLiteral("localizedDescription")).toString();
+    profile.isEnabled = object.value(QStringLiteral("enabled")).toBool();
+    const QJsonValue protocolJson = object.value(QStringLiteral("protocol"));
+    if (protocolJson.isUndefined()) {
+        return profile;
+    }
+    const QJsonObject protocolObject = protocolJson.toObject();
+    bool ok = protocolJson.isObject() &&
+              protocolObject.value(QStringLiteral("includeAllNetworks")).isBool() &&
+              protocolObject.value(QStringLiteral("excludeLocalNetworks")).isBool();
+    TunnelProviderProtocol protocol;
+    protocol.includeAllNetworks = protocolObject.value(QStringLiteral("includeAllNetworks")).toBool();
+    protocol.excludeLocalNetworks = protocolObject.value(QStringLiteral("excludeLocalNetworks")).toBool();
+    protocol.providerBundleIdentifier =
+        optionalString(protocolObject, QStringLiteral("providerBundleIdentifier"), ok);
+    protocol.serverAddress = optionalString(protocolObject, QStringLiteral("serverAddress"), ok);
+    const QJsonValue configurationJson = protocolObject.value(QStringLiteral("providerConfiguration"));
+    if (!configurationJson.isUndefined()) {
+        ok = ok && configurationJson.isObject();
+        ProviderConfiguration configuration;
+        const QJsonObject configurationObject = configurationJson.toObject();
+        for (auto it = configurationObject.constBegin(); it != configurationObject.constEnd(); ++it) {
+            const auto value = valueFromJson(it.value());
+            ok = ok && value.has_value();
+            if (value) {
+                configuration.insert(it.key(), *value);
+            }
+        }
+        protocol.providerConfiguration = configuration;
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    profile.protocolConfiguration = protocol;
+    return profile;
+}
+
+QVariantMap configurationToBus(const ProviderConfiguration &configuration)
+{
+    QVariantMap map;
+    for (auto it = configuration.constBegin(); it != configuration.constEnd(); ++it) {
+        std::visit([&](const auto &value) { map.insert(it.key(), QVariant::fromValue(value)); }, it.value());
+    }
+    return map;
+}
+
+bool providerMissing(const QDBusError::ErrorType type)
+{
+    return type == QDBusError::ServiceUnknown || type == QDBusError::NoServer ||
+           type == QDBusError::Disconnected || type == QDBusError::NoReply || type == QDBusError::Timeout ||
+           type == QDBusError::UnknownObject;
+}
+
+} // namespace
+
+TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
+{
+    const QDBusError busError(reply);
+    if (reply.errorName().startsWith(Bus::errorPrefix)) {
+        TunnelError error(TunnelError::providerErrorDomain, 1, reply.errorMessage());
+        error.withDetail(QStringLiteral("error"), reply.errorName());
+        return error;
+    }
+    const QString description =
+        providerMissing(busError.type())
+            ? QStringLiteral("The tunnel provider %1 is not running or not installed.").arg(Bus::serviceName)
+            : reply.errorMessage();
+    TunnelError error(TunnelError::busErrorDomain, static_cast<int>(busError.type()), description);
+    error.withDetail(QStringLiteral("error"), reply.errorName());
+    if (description != reply.errorMessage() && !reply.errorMessage().isEmpty()) {
+        error.withDetail(QStringLiteral("message"), reply.errorMessage());
+    }
+    return error;
+}
+
+LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection bus, QObject *parent)
+    : TunnelSystem(parent), m_path(std::move(profilesFilePath)), m_bus(std::move(bus))
+{
+    if (m_bus.isConnected()) {
+        m_bus.connect(Bus::serviceName, Bus::objectPath, Bus::interfaceName, Bus::statusChangedSignal, this,
+                      SLOT(onStatusChanged(QString, int)));
+    }
+}
+
+QString LinuxTunnelSystem::defaultProfilesFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/quorvane-tunnel/profiles.json");
+}
+
+QDBusConnection LinuxTunnelSystem::busFromEnvironment()
+{
+    const QString choice = qEnvironmentVariable(Bus::busEnvironmentVariable);
+    if (choice.isEmpty() || choice == QLatin1String("system")) {
+        return QDBusConnection::systemBus();
+    }
+    if (choice == QLatin1String("session")) {
+        return QDBusConnection::sessionBus();
+    }
+    return QDBusConnection::connectToBus(choice, QStringLiteral("quorvane-tunnel-bus"));
+}
+
+std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
+{
+    QFile file(m_path);
+    if (!file.exists()) {
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
+            .withFailureReason(file.errorString());
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonValue list = document.object().value(QStringLiteral("profiles"));
+    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
+        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
+            .withFailureReason(QStringLiteral("the file is not a profile list"));
+    }
+    std::vector<StoredProfile> profiles;
+    for (const QJsonValue &entry : list.toArray()) {
+        auto profile = profileFromJson(entry);
+        if (!profile) {
+            throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
+                .withFailureReason(QStringLiteral("a profile is malformed"));
+        }
+        profiles.push_back(std::move(*profile));
+    }
+    return profiles;
+}
+
+void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
+            .withFailureReason(QStringLiteral("cannot create the folder"));
+    }
+    QJsonArray list;
+    for (const StoredProfile &profile : profiles) {
+        list.append(profileToJson(profile));
+    }
+    QSaveFile file(m_path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    // Owner-only before any byte is written; the rename keeps the mode.
+    ok = ok && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
+    ok = ok && file.write(QJsonDocument(QJsonObject{{QStringLiteral("profiles"), list}}).toJson()) >= 0;
+    ok = ok && file.commit();
+    if (!ok) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
+            .withFailureReason(reason);
+    }
+}
+
+QCoro::Task<std::vector<TunnelSystem::StoredProfile>> LinuxTunnelSystem::loadStoredProfiles()
+{
+    std::vector<StoredProfile> profiles = readProfiles();
+    for (const StoredProfile &profile : profiles) {
+        if (!m_statusQueried.contains(profile.identifier)) {
+            co_await refreshStatus(profile.identifier);
+        }
+    }
+    co_return profiles;
+}
+
+QCoro::Task<QString> LinuxTunnelSystem::storeProfile(StoredProfile profile)
+{
+    std::vector<StoredProfile> profiles = readProfiles();
+    if (profile.identifier.isEmpty()) {
+        profile.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        profiles.push_back(profile);
+    } else {
+        auto it = std::find_if(profiles.begin(), profiles.end(),
+                               [&](const StoredProfile &p) { return p.identifier == profile.identifier; });
+        if (it == profiles.end()) {
+            throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
+                              QStringLiteral("The VPN configuration no longer exists."));
+        }
+        *it = profile;
+    }
+    writeProfiles(profiles);
+    co_return profile.identifier;
+}
+
+QCoro::Task<void> LinuxTunnelSystem::removeStoredProfile(QString identifier)
+{
+    std::vector<StoredProfile> profiles = readProfiles();
+    const auto removed =
+        std::erase_if(profiles, [&](const StoredProfile &p) { return p.identifier == identifier; });
+    if (removed == 0) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
+                          QStringLiteral("The VPN configuration no longer exists."));
+    }
+    writeProfiles(profiles);
+    m_statusQueried.remove(identifier);
+    co_return;
+}
+
+QDBusMessage LinuxTunnelSystem::providerCall(const QString &method) const
+{
+    return QDBusMessage::createMethodCall(Bus::serviceName, Bus::objectPath, Bus::interfaceName, method);
+}
+
+QCoro::Task<QDBusMessage> LinuxTunnelSystem::send(QDBusMessage message, int timeout)
+{
+    const Completion<QDBusMessage> done;
+    call(std::move(message), timeout, [done](const QDBusMessage &reply) { done.resolve(reply); });
+    co_return co_await done;
+}
+
+void LinuxTunnelSystem::call(QDBusMessage message, int timeout,
+                             std::function<void(const QDBusMessage &)> onReply)
+{
+    // Without a bus connection no call is made at all; answer like a bus that is not there.
+    if (!m_bus.isConnected()) {
+        postToMain([onReply = std::move(onReply)] {
+            onReply(QDBusMessage::createError(QDBusError::Disconnected,
+                                              QStringLiteral("Not connected to a bus")));
+        });
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, onReply = std::move(onReply)] {
+        watcher->deleteLater();
+        onReply(watcher->reply());
+    });
+}
+
+QCoro::Task<void> LinuxTunnelSystem::refreshStatus(QString profileIdentifier)
+{
+    QDBusMessage call = providerCall(Bus::statusMethod);
+    call << profileIdentifier;
+    const QDBusMessage reply = co_await send(call);
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
+        m_statusQueried.insert(profileIdentifier);
+        const auto status = static_cast<TunnelStatus>(reply.arguments().constFirst().toInt());
+        if (status != knownStatus(profileIdentifier)) {
+            announceStatus(profileIdentifier, status);
+        }
+    }
+}
+
+void LinuxTunnelSystem::submitActivationRequest(const QString &providerIdentifier, ActivationHandler onAnswer)
+{
+    QDBusMessage message = providerCall(Bus::activateMethod);
+    message << providerIdentifier;
+    // The user may take their time to approve: no time limit.
+    call(std::move(message), std::numeric_limits<int>::max(),
+         [onAnswer = std::move(onAnswer)](const QDBusMessage &reply) {
+             ActivationAnswer answer;
+             if (reply.type() == QDBusMessage::ErrorMessage) {
+                 if (reply.errorName() == Bus::polkitNotAuthorizedError ||
+                     reply.errorName() == Bus::approvalRequiredError) {
+                     answer = ActivationAnswer::needsUserApproval();
+                 } else {
+                     answer = ActivationAnswer::failed(tunnelErrorFromBusReply(reply));
+                 }
+             } else {
+                 const QString result = reply.arguments().value(0).toString();
+                 if (result == Bus::answerCompleted) {
+                     answer = ActivationAnswer::completed();
+                 } else if (result == Bus::answerCompletesAfterRestart) {
+                     answer = ActivationAnswer::completesAfterRestart();
+                 } else {
+                     answer = ActivationAnswer::failed(
+                         TunnelError(TunnelError::providerErrorDomain, 1,
+                                     QStringLiteral("The tunnel provider gave an unknown answer."))
+                             .withDetail(QStringLiteral("answer"), result));
+                 }
+             }
+             onAnswer(answer);
+         });
+}
+
+QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
+{
+    const std::vector<StoredProfile> profiles = readProfiles();
+    const auto it = std::find_if(profiles.begin(), profiles.end(),
+                                 [&](const StoredProfile &p) { return p.identifier == profileIdentifier; });
+    if (it == profiles.end() || !it->protocolConfiguration) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
+                          QStringLiteral("The VPN configuration is invalid."));
+    }
+    if (!it->isEnabled) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
+                          QStringLiteral("The VPN configuration is disabled."));
+    }
+    const TunnelProviderProtocol &protocol = *it->protocolConfiguration;
+    const QVariantMap options{
+        {Bus::serverAddressOption, protocol.serverAddress.value_or(QString())},
+        {Bus::includeAllNetworksOption, protocol.includeAllNetworks},
+        {Bus::excludeLocalNetworksOption, protocol.excludeLocalNetworks},
+        {Bus::providerConfigurationOption,
+         configurationToBus(protocol.providerConfiguration.value_or(ProviderConfiguration{}))},
+    };
+    QDBusMessage call = providerCall(Bus::startMethod);
+    call << profileIdentifier << options;
+    const QDBusMessage reply = co_await send(call);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        throw tunnelErrorFromBusReply(reply);
+    }
+}
+
+void LinuxTunnelSystem::stopTunnel(const QString &profileIdentifier)
+{
+    QDBusMessage call = providerCall(Bus::stopMethod);
+    call << profileIdentifier;
+    // No result: the outcome shows in later statuses.
+    if (m_bus.isConnected()) {
+        m_bus.asyncCall(call);
+    }
+}
+
+QCoro::Task<std::optional<TunnelError>> LinuxTunnelSystem::fetchLastDisconnectError(QString profileIdentifier)
+{
+    QDBusMessage call = providerCall(Bus::lastDisconnectErrorMethod);
+    call << profileIdentifier;
+    const QDBusMessage reply = co_await send(call);
+    const QVariantList arguments = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 4 || !arguments.at(0).toBool()) {
+        co_return std::nullopt;
+    }
+    co_return TunnelError(arguments.at(1).toString(), arguments.at(2).toInt(), arguments.at(3).toString());
+}
+
+void LinuxTunnelSystem::onStatusChanged(const QString &profileIdentifier, int status)
+{
+    m_statusQueried.insert(profileIdentifier);
+    announceStatus(profileIdentifier, static_cast<TunnelStatus>(status));
+}
+
+TunnelSystem &TunnelSystem::standard()
+{
+    // Never destroyed: profiles and sessions may outlive the objects that asked for it.
+    static auto *system = new LinuxTunnelSystem();
+    return *system;
+}

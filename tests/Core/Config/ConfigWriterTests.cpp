@@ -1,0 +1,212 @@
+#include "Core/Config/ConfigWriteError.h"
+#include "Core/Config/ConfigWriter.h"
+#include "Core/Utilities/FilePaths.h"
+
+#include "ScopedDataHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+class ConfigWriterTest : public ::testing::Test
+{
+protected:
+    QString support() const { return FilePaths::applicationSupport(); }
+    QString configDir() const { return support() + QStringLiteral("/config"); }
+    QString current() const { return configDir() + QStringLiteral("/current.json"); }
+    QString previous() const { return configDir() + QStringLiteral("/previous.json"); }
+
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static std::optional<QByteArray> read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        return file.readAll();
+    }
+
+    static int mode(const QString &path)
+    {
+        struct stat info
+        {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
+    // Names in the config directory other than the two cached files: leftovers of a write.
+    QStringList leftovers() const
+    {
+        QStringList names =
+            QDir(configDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("current.json"));
+        names.removeAll(QStringLiteral("previous.json"));
+        return names;
+    }
+
+    std::optional<ConfigWriteError> writeFailure(const ConfigWriter &writer, const QByteArray &bytes)
+    {
+        try {
+            writer.write(bytes);
+        } catch (const ConfigWriteError &error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    ScopedDataHome m_dataHome;
+};
+
+TEST_F(ConfigWriterTest, firstWriteCreatesOnlyAPrivateCurrentFile)
+{
+    const ConfigWriter writer;
+    EXPECT_EQ(writer.currentURL(), current());
+    EXPECT_EQ(writer.previousURL(), previous());
+
+    writer.write("one");
+    EXPECT_EQ(read(current()), QByteArray("one"));
+    EXPECT_EQ(mode(current()), 0600);
+    EXPECT_FALSE(QFileInfo::exists(previous()));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_EQ(mode(configDir()), 0700);
+}
+
+TEST_F(ConfigWriterTest, laterWritesRotateTheFormerCurrentFile)
+{
+    const ConfigWriter writer;
+    writer.write("one");
+    writer.write("two");
+    EXPECT_EQ(read(current()), QByteArray("two"));
+    EXPECT_EQ(read(previous()), QByteArray("one"));
+
+    put(previous(), "stale");
+    ::chmod(QFile::encodeName(previous()).constData(), 0644);
+    writer.write("three");
+    EXPECT_EQ(read(current()), QByteArray("three"));
+    EXPECT_EQ(read(previous()), QByteArray("two"));
+    EXPECT_EQ(mode(current()), 0600);
+    EXPECT_EQ(mode(previous()), 0600);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(ConfigWriterTest, writeWithoutCurrentLeavesPreviousAlone)
+{
+    put(previous(), "older");
+    const ConfigWriter writer;
+    writer.write("new");
+    EXPECT_EQ(read(current()), QByteArray("new"));
+    EXPECT_EQ(read(previous()), QByteArray("older"));
+}
+
+TEST_F(ConfigWriterTest, deleteAllRemovesBothFilesAndKeepsTheDirectory)
+{
+    const ConfigWriter writer;
+    writer.deleteAll(); // nothing there yet
+    writer.write("one");
+    writer.write("two");
+    writer.deleteAll();
+    EXPECT_FALSE(QFileInfo::exists(current()));
+    EXPECT_FALSE(QFileInfo::exists(previous()));
+    EXPECT_TRUE(QFileInfo(configDir()).isDir());
+}
+
+TEST_F(ConfigWriterTest, uncreatableDirectoryFailsAsMissing)
+{
+    // A file where the application-support directory should be: "config" cannot be made below it.
+    put(support(), "not a directory");
+    const auto failure = writeFailure(ConfigWriter(), "x");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, ConfigWriteError::missingDirectory(configDir()));
+    EXPECT_EQ(failure->description(), QStringLiteral("missingDirectory(\"%1\")").arg(configDir()));
+}
+
+TEST_F(ConfigWriterTest, unwritableTemporaryFileFailsAndLeavesNothing)
+{
+    // A file where the config directory should be: it exists, but nothing can be created inside it.
+    put(configDir(), "not a directory");
+    const auto failure = writeFailure(ConfigWriter(), "x");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind(), ConfigWriteError::Kind::writeFailed);
+    EXPECT_FALSE(failure->payload().isEmpty());
+    EXPECT_EQ(read(configDir()), QByteArray("not a directory"));
+}
+
+// Renames fail where a test says so; everything else goes to the file system.
+struct RenameFault
+{
+    const char *name;
+    bool hasCurrent;
+    bool hasPrevious;
+    // Which rename fails: moving "current.json" aside, or promoting the temporary file.
+    bool failRotation;
+    const char *expectedCurrent;  // nullptr: absent
+    const char *expectedPrevious; // nullptr: absent
+    bool rotatePrefix;
+};
+
+void PrintTo(const RenameFault &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ConfigWriterRenameFaultTest : public ConfigWriterTest, public ::testing::WithParamInterface<RenameFault>
+{};
+
+TEST_P(ConfigWriterRenameFaultTest, failedPromotionUndoesOnlyItsOwnMovesAndRemovesTheTemporaryFile)
+{
+    const RenameFault &c = GetParam();
+    if (c.hasCurrent) {
+        put(current(), "old");
+    }
+    if (c.hasPrevious) {
+        put(previous(), "older");
+    }
+    const ConfigWriter writer(support(), [&](const QString &from, const QString &to, QString *error) {
+        const bool rotation = from == current() && to == previous();
+        const bool promotion =
+            QFileInfo(from).fileName().startsWith(QStringLiteral(".current.json.")) && to == current();
+        if ((c.failRotation && rotation) || (!c.failRotation && promotion)) {
+            *error = QStringLiteral("injected");
+            return false;
+        }
+        return QFile::exists(to) ? (QFile::remove(to) && QFile::rename(from, to)) : QFile::rename(from, to);
+    });
+
+    const auto failure = writeFailure(writer, "secret");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, ConfigWriteError::promoteFailed(c.rotatePrefix ? QStringLiteral("rotate: injected")
+                                                                       : QStringLiteral("injected")));
+    EXPECT_EQ(read(current()),
+              c.expectedCurrent ? std::optional(QByteArray(c.expectedCurrent)) : std::nullopt);
+    EXPECT_EQ(read(previous()),
+              c.expectedPrevious ? std::optional(QByteArray(c.expectedPrevious)) : std::nullopt);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+}
+
+const RenameFault kRenameFaults[] = {
+    // A failed rotation keeps both files as they were.
+    {"rotation", true, true, true, "old", "older", true},
+    // The configuration this call moved aside comes back; the one it replaced as previous is gone.
+    {"promotionAfterRotation", true, true, false, "old", nullptr, false},
+    {"promotionAfterRotationWithoutPrevious", true, false, false, "old", nullptr, false},
+    // Nothing was moved aside: an older previous.json is never promoted back to current.
+    {"promotionWithoutCurrent", false, true, false, nullptr, "older", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConfigWriterRenameFaultTest, ::testing::ValuesIn(kRenameFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

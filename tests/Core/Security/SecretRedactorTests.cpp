@@ -1,0 +1,115 @@
+#include "Core/Security/SecretRedactor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(SecretRedactorTest, StringRedactionTable)
+{
+    struct Case
+    {
+        const char *input;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Authorization: Bearer eyJ.abc-DEF_1", "Authorization: Bearer REDACTED"},
+        {"Bearer \t  tok123 next", "Bearer REDACTED next"},
+        // Case-sensitive: other spellings of the scheme are left alone.
+        {"authorization: bearer eyJ.abc", "authorization: bearer eyJ.abc"},
+        {"Authorization: Basic dXNlcjpwYXNz==", "Authorization: Basic REDACTED"},
+        {"GET /v1/config?token=abc123&page=2 HTTP/1.1", "GET /v1/config?token=REDACTED&page=2 HTTP/1.1"},
+        {"/x?a=1&refresh_token=r.t&subscription_key=sk k",
+         "/x?a=1&refresh_token=REDACTED&subscription_key=REDACTED k"},
+        {"/x?key=v&access_token=a", "/x?key=REDACTED&access_token=REDACTED"},
+        // The name must follow ? or & directly, and matches exactly.
+        {"/x?mytoken=abc&Token=def", "/x?mytoken=abc&Token=def"},
+        {"device E621E1F8-C36C-495A-93FC-0C247A3E6E5F and e621e1f8-c36c-495a-93fc-0c247a3e6e5f",
+         "device REDACTED and REDACTED"},
+        {"abcE621E1F8-C36C-495A-93FC-0C247A3E6E5F", "abcE621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
+        {"Bearer E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "Bearer REDACTED"},
+        {"nothing secret here", "nothing secret here"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
+    }
+}
+
+TEST(SecretRedactorTest, JsonSecretsAreReplacedAtAnyDepthByMemberNameOnly)
+{
+    const QByteArray body = R"({"user":{"profile":{"Password":"hunter2","name":"ann"}},
+        "token":{"value":"abc","exp":1},"items":[{"psk":"x","n":1},[],"Bearer abc.def"],"note":"Bearer abc.def"})";
+    const QString expected = R"({
+    "items": [
+        {
+            "n": 1,
+            "psk": "REDACTED"
+        },
+        [
+        ],
+        "Bearer abc.def"
+    ],
+    "note": "Bearer abc.def",
+    "token": "REDACTED",
+    "user": {
+        "profile": {
+            "Password": "REDACTED",
+            "name": "ann"
+        }
+    }
+})";
+    EXPECT_EQ(SecretRedactor::redactJSON(body), expected);
+    EXPECT_EQ(SecretRedactor::redactJSON(R"([{"API_KEY":null}])"),
+              "[\n    {\n        \"API_KEY\": \"REDACTED\"\n    }\n]");
+}
+
+TEST(SecretRedactorTest, BodiesThatCannotBeShownGiveMarkers)
+{
+    struct Case
+    {
+        QByteArray body;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "<empty>"},
+        {"not json", "<non-json bytes>"},
+        {R"({"token":"abc"} trailing)", "<non-json bytes>"},
+        {"{\"a\":\"\xff\xfe\"}", "<non-json bytes>"},
+        // A bare scalar is never echoed: a raw token body must not reach the log.
+        {R"("eyJhbGciOiJIUzI1NiJ9.payload.sig")", "<unrepresentable>"},
+        {"42", "<unrepresentable>"},
+        {"true", "<unrepresentable>"},
+        {"null", "<unrepresentable>"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SecretRedactor::redactJSON(c.body), c.expected) << c.body.toStdString();
+    }
+}
+
+TEST(SecretRedactorTest, CallableFromSeveralThreadsAtOnce)
+{
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 200; ++i) {
+                if (SecretRedactor::redactString("Bearer abc ?token=x") !=
+                        "Bearer REDACTED ?token=REDACTED" ||
+                    SecretRedactor::redactJSON(R"({"pin":1})") != "{\n    \"pin\": \"REDACTED\"\n}") {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (auto &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace
