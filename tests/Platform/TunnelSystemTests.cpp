@@ -17,9 +17,10 @@ TEST(TunnelSystem, StatusIsCachedInEverySessionOfTheProfileBeforeAnyAnnouncement
     TunnelProfileList b = second->get();
 
     std::vector<std::pair<TunnelSession *, std::vector<TunnelStatus>>> heard;
-    QObject::connect(&system, &TunnelSystem::statusDidChange, &system, [&](TunnelSession *session) {
-        heard.push_back({session, {a[0]->connection()->status(), b[0]->connection()->status()}});
-    });
+    const auto listening =
+        QObject::connect(&system, &TunnelSystem::statusDidChange, &system, [&](TunnelSession *session) {
+            heard.push_back({session, {a[0]->connection()->status(), b[0]->connection()->status()}});
+        });
     system.setStatus(id, TunnelStatus::connecting);
 
     ASSERT_EQ(heard.size(), 2u);
@@ -31,13 +32,16 @@ TEST(TunnelSystem, StatusIsCachedInEverySessionOfTheProfileBeforeAnyAnnouncement
     EXPECT_EQ(a[1]->connection()->status(), TunnelStatus::disconnected);
 
     // A dropped profile's session hears nothing more; a later load starts from the last status.
-    heard.clear();
+    QObject::disconnect(listening);
+    std::vector<TunnelSession *> later;
+    QObject::connect(&system, &TunnelSystem::statusDidChange, &system,
+                     [&](TunnelSession *session) { later.push_back(session); });
     const TunnelSession *gone = b[0]->connection();
     b.clear();
     second.reset();
     system.setStatus(id, TunnelStatus::connected);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_NE(heard[0].first, gone);
+    EXPECT_EQ(later, std::vector<TunnelSession *>{a[0]->connection()});
+    EXPECT_NE(later.front(), gone);
     auto third = track(system.loadAllProfiles());
     clock.advance(std::chrono::seconds(0));
     EXPECT_EQ(third->get()[0]->connection()->status(), TunnelStatus::connected);
