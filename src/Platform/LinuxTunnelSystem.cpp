@@ -252,7 +252,11 @@ std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
 void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const
 {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    const QString folder = info.absolutePath();
+    const bool existed = QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder) ||
+        (!existed && !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner))) {
         throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
             .withFailureReason(QStringLiteral("cannot create the folder"));
     }
