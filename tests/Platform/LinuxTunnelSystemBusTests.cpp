@@ -153,3 +153,14 @@ TEST_F(LinuxTunnelSystemBus, ProviderThatNeedsTheUsersApprovalSaysSo)
     ASSERT_TRUE(outcome.threw<VPNManagerError>());
     EXPECT_EQ(service.lastError(), VPNManagerError::systemExtensionApprovalRequired().errorDescription());
 }
+
+TEST_F(LinuxTunnelSystemBus, TunnelIsDownWhenTheProviderGoesAway)
+{
+    ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+
+    stopProvider();
+
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
+}
