@@ -47,6 +47,22 @@ protected:
         }
     }
 
+    void startProvider(const QString &program, const QString &activation)
+    {
+        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        provider.start(program, {"--bus", "session", "--engine-port", QString::number(enginePort),
+                                 "--step-ms", "5", "--activation", activation});
+        ASSERT_TRUE(provider.waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return providerRegistered(); }));
+    }
+
+    void stopProvider()
+    {
+        provider.terminate();
+        ASSERT_TRUE(provider.waitForFinished(5000));
+        ASSERT_TRUE(waitUntil([] { return !providerRegistered(); }));
+    }
+
     static bool providerRegistered()
     {
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(
@@ -113,9 +129,7 @@ TEST_F(LinuxTunnelSystemBus, ClientDrivesTheProviderThroughATunnelsLife)
 
 TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
 {
-    provider.terminate();
-    ASSERT_TRUE(provider.waitForFinished(5000));
-    ASSERT_TRUE(waitUntil([] { return !providerRegistered(); }));
+    stopProvider();
 
     const auto outcome = runTask(service.installIfNeeded());
 
@@ -127,4 +141,26 @@ TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
     EXPECT_TRUE(service.lastError()->contains(QStringLiteral(
         "msg=The tunnel provider com.quorvane.client.tunnel is not running or not installed.")));
     EXPECT_FALSE(service.manager());
+}
+
+TEST_F(LinuxTunnelSystemBus, ProviderThatNeedsTheUsersApprovalSaysSo)
+{
+    stopProvider();
+    startProvider(qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER"), QStringLiteral("approvalRequired"));
+
+    const auto outcome = runTask(service.installIfNeeded());
+
+    ASSERT_TRUE(outcome.threw<VPNManagerError>());
+    EXPECT_EQ(service.lastError(), VPNManagerError::systemExtensionApprovalRequired().errorDescription());
+}
+
+TEST_F(LinuxTunnelSystemBus, TunnelIsDownWhenTheProviderGoesAway)
+{
+    ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+
+    stopProvider();
+
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
 }
