@@ -1,3 +1,4 @@
+#include "Core/Concurrency/PostToMain.h"
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Platform/InfoDictionary.h"
 #include "support/AsyncTest.h"
@@ -406,6 +407,21 @@ TEST_F(VPNManagerServiceTest, KillSwitchIsStoredAndAppliedToTheLoadedProfile)
     EXPECT_EQ(service->lastError(),
               QStringLiteral("Couldn't update kill-switch: ") + describeNSError(readWriteError()));
     EXPECT_EQ(settings.value(VPNManagerService::killSwitchKey), QVariant(false));
+}
+
+TEST_F(VPNManagerServiceTest, KillSwitchSaveOutlivedByTheServiceEndsQuietly)
+{
+    ASSERT_TRUE(run(service->installIfNeeded()).value);
+    system.clearCalls();
+    system.failNext(FakeTunnelSystem::Operation::reload, readWriteError());
+
+    service->setKillSwitchEnabled(false);
+    // The application shuts down while the save that the switch started is under way.
+    postToMain([this] { service.reset(); });
+    clock.advance(0s);
+
+    EXPECT_EQ(system.calls(), (QStringList{"save P1", "reload P1"}));
+    EXPECT_FALSE(storedProtocol().includeAllNetworks);
 }
 
 TEST_F(VPNManagerServiceTest, KillSwitchStartsFromTheStoredSetting)
