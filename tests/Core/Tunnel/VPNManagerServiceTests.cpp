@@ -330,6 +330,36 @@ TEST_F(VPNManagerServiceTest, CancelledCallerStopsWaitingForTheActivationAndTheL
     EXPECT_EQ(system.activationRequests(), 1);
 }
 
+TEST_F(VPNManagerServiceTest, UpdateAndReinstallStopWaitingForTheActivationWhenCancelled)
+{
+    system.setActivationAnswer(std::nullopt);
+    const std::function<QCoro::Task<void>(std::stop_token)> operations[] = {
+        [this](std::stop_token token) {
+            return service->updateConfiguration("{}", std::nullopt, false, "s", std::move(token));
+        },
+        [this](std::stop_token token) { return service->reinstallProfile(std::move(token)); },
+    };
+    for (const auto &operation : operations) {
+        std::stop_source stop;
+        auto waiting = track(operation(stop.get_token()));
+        clock.advance(0s);
+        ASSERT_FALSE(waiting->done());
+        stop.request_stop();
+        clock.advance(0s);
+        EXPECT_TRUE(waiting->threw<CancellationError>());
+    }
+    EXPECT_TRUE(system.storedProfiles().empty());
+
+    // A service that goes away releases its waiter too.
+    auto waiting = track(service->installIfNeeded());
+    clock.advance(0s);
+    service.reset();
+    clock.advance(0s);
+    EXPECT_TRUE(waiting->threw<CancellationError>());
+    system.answerActivation(2, Answer::completed());
+    clock.advance(0s);
+}
+
 TEST_F(VPNManagerServiceTest, StatusFollowsOnlyTheLoadedProfilesOwnSession)
 {
     system.addStoredProfile(storedProfile(currentConfiguration(), true, true, "other.provider")); // P1
