@@ -395,6 +395,20 @@ TEST_F(URLSessionAPIClientTests, CancellingTheCallerAbortsTheRequest)
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+TEST_F(URLSessionAPIClientTests, ACallWhoseClientGoesAwayEndsInsteadOfWaitingForever)
+{
+    // Without a manager of its own to use, the client makes one, and takes its requests down with it.
+    service.respond("GET", "/api/v1/servers", {200, R"({"servers":[]})", "application/json", true});
+    auto owning = std::make_unique<URLSessionAPIClient>(service.baseURL(), nullptr, clock);
+    const auto outcome = track(owning->fetchServers("t", "d"));
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    owning.reset();
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(apiErrorOf(*outcome), APIError::transport(QNetworkReply::OperationCanceledError));
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
 TEST_F(URLSessionAPIClientTests, UnresolvableBaseIsInvalidURLAndLogsNothing)
 {
     for (const QString &base : {QString(""), QString("not a url"), QString("http://[::1")}) {
