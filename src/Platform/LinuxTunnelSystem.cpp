@@ -8,6 +8,7 @@
 #include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,6 +200,9 @@ LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection b
     if (m_bus.isConnected()) {
         m_bus.connect(Bus::serviceName, Bus::objectPath, Bus::interfaceName, Bus::statusChangedSignal, this,
                       SLOT(onStatusChanged(QString, int)));
+        auto *watcher = new QDBusServiceWatcher(Bus::serviceName, m_bus,
+                                                QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &LinuxTunnelSystem::onProviderGone);
     }
 }
 
@@ -252,7 +256,11 @@ std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
 void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const
 {
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    const QString folder = info.absolutePath();
+    const bool existed = QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder) ||
+        (!existed && !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ExeOwner))) {
         throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
             .withFailureReason(QStringLiteral("cannot create the folder"));
     }
@@ -449,6 +457,18 @@ void LinuxTunnelSystem::onStatusChanged(const QString &profileIdentifier, int st
 {
     m_statusQueried.insert(profileIdentifier);
     announceStatus(profileIdentifier, static_cast<TunnelStatus>(status));
+}
+
+void LinuxTunnelSystem::onProviderGone()
+{
+    // A provider that went away took its tunnels with it, and a new one must be asked afresh.
+    m_statusQueried.clear();
+    const QHash<QString, TunnelStatus> statuses = knownStatuses();
+    for (auto it = statuses.constBegin(); it != statuses.constEnd(); ++it) {
+        if (it.value() != TunnelStatus::invalid && it.value() != TunnelStatus::disconnected) {
+            announceStatus(it.key(), TunnelStatus::disconnected);
+        }
+    }
 }
 
 TunnelSystem &TunnelSystem::standard()

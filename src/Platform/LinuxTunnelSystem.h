@@ -35,6 +35,7 @@ protected:
 
 private slots:
     void onStatusChanged(const QString &profileIdentifier, int status);
+    void onProviderGone();
 
 private:
     std::vector<StoredProfile> readProfiles() const;

@@ -238,6 +238,7 @@ protected:
 
     // The last known status of a saved profile's tunnel (disconnected when nothing was heard of it).
     TunnelStatus knownStatus(const QString &profileIdentifier) const;
+    const QHash<QString, TunnelStatus> &knownStatuses() const { return m_statuses; }
     // Records a status and announces it to every live session of the profile.
     void announceStatus(const QString &profileIdentifier, TunnelStatus status);
 

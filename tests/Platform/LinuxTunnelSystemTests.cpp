@@ -66,6 +66,8 @@ TEST_F(LinuxTunnelSystemTest, ProfilesSurviveSaveAndReloadExactly)
     {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path() + QStringLiteral("/tunnel")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/tunnel")).entryList(QDir::Files),
               QStringList{"profiles.json"});
 

@@ -30,7 +30,10 @@ TEST(LogindPowerSourceBus, PrepareForSleepBecomesSleepAndWake)
         signal << start;
         ASSERT_TRUE(logind.send(signal));
     };
+    // One signal at a time: the two connections' messages may reach the bus daemon's router in either
+    // order when sent back to back, and this test is about what each signal means, not bus ordering.
     send(true);
+    ASSERT_TRUE(waitUntil([&] { return events.size() == 1; }));
     send(false);
     ASSERT_TRUE(waitUntil([&] { return events.size() == 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"sleep", "wake"}));

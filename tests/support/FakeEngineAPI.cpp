@@ -49,7 +49,8 @@ bool FakeEngineAPI::start(int port)
         m_stopping = false;
     }
     auto server = std::make_unique<httplib::Server>();
-    server->set_keep_alive_timeout(1);
+    // Idle connections are closed at once, so that stop() never waits for one to time out.
+    server->set_keep_alive_timeout(m_keepAlive ? 5 : 0);
 
     // Logs every request and applies the secret check and silent mode before any route runs.
     server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
@@ -105,6 +106,10 @@ bool FakeEngineAPI::start(int port)
     m_port = bound;
     m_server = std::move(server);
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // stop() is ignored by a server that has not started listening yet, so wait for that.
+    while (!m_server->is_running()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     return true;
 }
 
@@ -134,6 +139,11 @@ bool FakeEngineAPI::isRunning() const
 std::string FakeEngineAPI::baseURL() const
 {
     return "http://127.0.0.1:" + std::to_string(m_port);
+}
+
+void FakeEngineAPI::setKeepAlive(bool keepAlive)
+{
+    m_keepAlive = keepAlive;
 }
 
 void FakeEngineAPI::setSecret(std::string secret)

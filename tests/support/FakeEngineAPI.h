@@ -49,6 +49,10 @@ public:
     // "http://127.0.0.1:<port>", without a trailing slash.
     std::string baseURL() const;
 
+    // Before start(): keep idle connections open for 5 s, as a real engine does. Off by default, so that
+    // stop() returns at once; with it on, stop() may wait for idle connections to time out.
+    void setKeepAlive(bool keepAlive);
+
     // Requests must carry "Authorization: Bearer <secret>", else they get 401. Empty: no check.
     void setSecret(std::string secret);
 
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     int m_port = 0;
+    bool m_keepAlive = false;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_release;

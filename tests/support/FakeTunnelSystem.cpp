@@ -158,6 +158,16 @@ QCoro::Task<void> FakeTunnelSystem::startTunnel(QString profileIdentifier)
 {
     m_calls << QStringLiteral("start ") + profileIdentifier;
     throwIfScripted(Operation::start);
+    // The system starts what is saved, as it is saved.
+    const auto stored = storedProfile(profileIdentifier);
+    if (!stored || !stored->protocolConfiguration) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
+                          QStringLiteral("The VPN configuration is invalid."));
+    }
+    if (!stored->isEnabled) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
+                          QStringLiteral("The VPN configuration is disabled."));
+    }
     play(profileIdentifier, m_startSteps);
     co_return;
 }

@@ -177,11 +177,16 @@ TEST_F(VPNManagerServiceTest, ExistingProfileIsEnabledAndFollowsTheKillSwitch)
 
 TEST_F(VPNManagerServiceTest, FailedSaveOfANewProfileIsDeniedOnlyForCode5)
 {
-    for (const int code : {5, 1}) {
+    const std::pair<FakeTunnelSystem::Operation, int> cases[] = {
+        {FakeTunnelSystem::Operation::save, 5},
+        {FakeTunnelSystem::Operation::reload, 5},
+        {FakeTunnelSystem::Operation::save, 1},
+    };
+    for (const auto &[operation, code] : cases) {
         FakeTunnelSystem localSystem(clock);
         VPNManagerService localService(localSystem, settings);
-        TunnelError error(TunnelError::vpnErrorDomain, code, QStringLiteral("nope"));
-        localSystem.failNext(FakeTunnelSystem::Operation::save, error);
+        TunnelError error(QStringLiteral("Any.Domain"), code, QStringLiteral("nope"));
+        localSystem.failNext(operation, error);
 
         const auto outcome = run(localService.installIfNeeded());
 
@@ -195,6 +200,19 @@ TEST_F(VPNManagerServiceTest, FailedSaveOfANewProfileIsDeniedOnlyForCode5)
                   code == 5 ? VPNAuthorizationStatus::denied : VPNAuthorizationStatus::unknown);
         EXPECT_FALSE(localService.manager());
     }
+}
+
+TEST_F(VPNManagerServiceTest, FailedEnablingOfAnExistingProfilePassesThePlatformErrorUnchanged)
+{
+    system.addStoredProfile(storedProfile(currentConfiguration(), false));
+    system.failNext(FakeTunnelSystem::Operation::save, readWriteError());
+
+    const auto outcome = run(service->installIfNeeded());
+
+    ASSERT_TRUE(outcome.threw<TunnelError>());
+    EXPECT_EQ(service->manager()->identifier(), QStringLiteral("P1"));
+    EXPECT_EQ(service->authorization(), VPNAuthorizationStatus::authorized);
+    EXPECT_EQ(service->status(), TunnelStatus::disconnected);
 }
 
 TEST_F(VPNManagerServiceTest, PlatformErrorsOfLoadingAndPruningPassUnchanged)

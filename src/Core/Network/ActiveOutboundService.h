@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Core/Concurrency/Clock.h"
+#include "Core/Concurrency/Job.h"
+#include "Core/Network/EngineAPIQuery.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Asks the engine which outbound its automatic selector is using, while the tunnel is up.
+class ActiveOutboundService : public QObject
+{
+    Q_OBJECT
+    // An empty string in QML when there is no tag.
+    Q_PROPERTY(QString currentTag READ currentTagText NOTIFY currentTagChanged)
+
+public:
+    // baseURL is the engine API's root without a trailing slash; tests point it at a fake engine.
+    ActiveOutboundService(EngineAPI::SecretProvider secretProvider, QNetworkAccessManager &network,
+                          Clock &clock = Clock::system(), const QString &baseURL = EngineAPI::defaultBase(),
+                          QObject *parent = nullptr);
+    ~ActiveOutboundService() override;
+
+    const std::optional<QString> &currentTag() const { return m_currentTag; }
+    QString currentTagText() const { return m_currentTag.value_or(QString()); }
+
+    // Polls every interval seconds (plus the time a poll takes), the first poll on the next turn.
+    // Does nothing while already running. A negative or NaN interval counts as 0.
+    void start(double interval);
+    void stop();
+
+    bool isRunning() const { return m_pollTask.isValid(); }
+    int pollGeneration() const { return m_pollGeneration; }
+    const QUrl &url() const { return m_url; }
+
+signals:
+    void currentTagChanged();
+
+private:
+    static QCoro::Task<void> pollLoop(QPointer<ActiveOutboundService> self, int generation,
+                                      Clock::Duration interval, Clock *clock, std::stop_token token);
+    QCoro::Task<void> tick(int generation, std::stop_token token);
+    void setCurrentTag(std::optional<QString> tag);
+
+    std::optional<QString> m_currentTag;
+    Job<void> m_pollTask;
+    EngineAPI::SecretProvider m_secretProvider;
+    int m_pollGeneration = 0;
+    QUrl m_url;
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Core/Concurrency/Clock.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+// The tunnel engine's local HTTP API, shared by the two pollers.
+namespace EngineAPI {
+
+inline constexpr int port = 9095;
+inline constexpr std::chrono::seconds requestTimeout{1};
+
+using SecretProvider = std::function<std::optional<QString>()>;
+
+// "http://127.0.0.1:9095".
+QString defaultBase();
+
+// One GET of url, limited to requestTimeout on clock and bypassing every cache, with "Authorization:
+// Bearer <secret>" when the secret is present and not empty. Gives the body of a status-200 answer and
+// nothing for any other outcome (transport error, time-out, other status). Throws CancellationError
+// when token is stopped; the request is aborted then.
+QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock &clock, QUrl url,
+                                           std::optional<QString> secret, std::stop_token token);
+
+} // namespace EngineAPI

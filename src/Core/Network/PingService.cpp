@@ -1,0 +1,176 @@
+#include "Core/Network/PingService.h"
+
+#include "Core/Concurrency/Completion.h"
+#include "Core/Concurrency/Sleep.h"
+#include "Core/Network/PollInterval.h"
+
+#include <QNetworkProxy>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+struct PingService::BatchState
+{
+    std::deque<Result> finished;
+    Completion<void> wake;
+    int inFlight = 0;
+};
+
+PingService::PingService(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+
+PingService::~PingService()
+{
+    m_pollTask.cancel();
+}
+
+QString PingService::key(const QString &host, int port)
+{
+    return host + QLatin1Char(':') + QString::number(port);
+}
+
+void PingService::start(const std::vector<Target> &targets, double interval)
+{
+    if (m_pollTask.isValid()) {
+        m_pollTask.cancel();
+    }
+    m_pollTask = {};
+    if (targets.empty()) {
+        m_samples.clear();
+        emit samplesChanged();
+        return;
+    }
+    std::vector<ProbeTarget> probeTargets;
+    probeTargets.reserve(targets.size());
+    for (const auto &[host, port] : targets) {
+        probeTargets.push_back(ProbeTarget{host, port});
+    }
+    const Clock::Duration pause = pollInterval(interval);
+    m_pollTask = Job<void>::start([self = QPointer(this), probeTargets = std::move(probeTargets), pause,
+                                   clock = &m_clock](std::stop_token token) {
+        return pollLoop(self, probeTargets, pause, clock, std::move(token));
+    });
+}
+
+void PingService::stop()
+{
+    m_pollTask.cancel();
+    m_pollTask = {};
+}
+
+QCoro::Task<void> PingService::pollLoop(QPointer<PingService> self, std::vector<ProbeTarget> targets,
+                                        Clock::Duration interval, Clock *clock, std::stop_token token)
+{
+    while (!token.stop_requested()) {
+        const std::vector<Result> results =
+            co_await measureBatch(targets, probeTimeout, maxConcurrentProbes, *clock, token);
+        // A batch whose loop was stopped or replaced is dropped.
+        if (token.stop_requested()) {
+            co_return;
+        }
+        if (self) {
+            self->record(results);
+        }
+        try {
+            co_await sleepFor(*clock, interval, token);
+        } catch (const CancellationError &) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<std::vector<PingService::Result>> PingService::measureBatch(std::vector<ProbeTarget> targets,
+                                                                        Clock::Duration timeout,
+                                                                        int maxConcurrent, Clock &clock,
+                                                                        std::stop_token token)
+{
+    std::vector<Result> results;
+    results.reserve(targets.size());
+    const std::size_t limit = std::max<std::size_t>(1, std::min<std::size_t>(targets.size(), maxConcurrent));
+    auto state = std::make_shared<BatchState>();
+    std::size_t next = 0;
+    for (; next < limit && next < targets.size(); ++next) {
+        ++state->inFlight;
+        runProbe(state, targets[next], timeout, &clock, token);
+    }
+    while (state->inFlight > 0 || !state->finished.empty()) {
+        if (state->finished.empty()) {
+            state->wake = Completion<void>();
+            co_await state->wake;
+            continue;
+        }
+        results.push_back(std::move(state->finished.front()));
+        state->finished.pop_front();
+        // The probes still in flight see the same stop and end at once.
+        if (token.stop_requested()) {
+            co_return results;
+        }
+        if (next < targets.size()) {
+            ++state->inFlight;
+            runProbe(state, targets[next++], timeout, &clock, token);
+        }
+    }
+    co_return results;
+}
+
+QCoro::Task<void> PingService::runProbe(std::shared_ptr<BatchState> state, ProbeTarget target,
+                                        Clock::Duration timeout, Clock *clock, std::stop_token token)
+{
+    Result result = co_await probe(target.host, target.port, timeout, clock, token);
+    --state->inFlight;
+    state->finished.push_back(std::move(result));
+    state->wake.resolve();
+}
+
+QCoro::Task<PingService::Result> PingService::probe(QString host, int port, Clock::Duration timeout,
+                                                    Clock *clock, std::stop_token token)
+{
+    QString probeKey = key(host, port);
+    const Clock::MonotonicTime startedAt = clock->monotonicNow();
+    const auto failedNow = [clock, startedAt] {
+        return Sample{clock->monotonicNow() - startedAt, clock->wallNow(), false};
+    };
+    // No endpoint can have such a port.
+    if (port < 1 || port > 65535 || token.stop_requested()) {
+        co_return Result{probeKey, failedNow()};
+    }
+
+    const std::unique_ptr<QTcpSocket, void (*)(QTcpSocket *)> socket(new QTcpSocket(), [](QTcpSocket *s) {
+        s->abort();
+        s->deleteLater();
+    });
+    socket->setProxy(QNetworkProxy::NoProxy);
+
+    // The first of ready, failure, time-out and cancellation wins; the others find it resolved.
+    Completion<Sample> outcome;
+    QTcpSocket *raw = socket.get();
+    QObject::connect(raw, &QTcpSocket::connected, raw, [outcome, clock, startedAt] {
+        outcome.resolve(Sample{clock->monotonicNow() - startedAt, clock->wallNow(), true});
+    });
+    QObject::connect(raw, &QAbstractSocket::errorOccurred, raw,
+                     [outcome, failedNow](QAbstractSocket::SocketError) { outcome.resolve(failedNow()); });
+    const TimerHandle timer = clock->singleShot(timeout, [outcome, clock, timeout] {
+        outcome.resolve(Sample{timeout, clock->wallNow(), false});
+    });
+    const std::stop_callback onStop(token, [outcome, failedNow] { outcome.resolve(failedNow()); });
+
+    raw->connectToHost(host, static_cast<quint16>(port));
+    Sample sample = co_await outcome;
+    timer.cancel();
+    // The socket is closed and released by its deleter, whatever the outcome.
+    co_return Result{std::move(probeKey), std::move(sample)};
+}
+
+void PingService::record(const std::vector<Result> &results)
+{
+    if (results.empty()) {
+        return;
+    }
+    Samples updated = m_samples;
+    for (const auto &[resultKey, sample] : results) {
+        updated[resultKey] = sample;
+    }
+    m_samples = std::move(updated);
+    emit samplesChanged();
+}

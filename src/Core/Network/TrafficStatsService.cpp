@@ -1,0 +1,149 @@
+#include "Core/Network/TrafficStatsService.h"
+
+#include "Core/Concurrency/Sleep.h"
+#include "Core/Network/PollInterval.h"
+#include "Core/Utilities/Json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+TrafficStatsService::TrafficStatsService(EngineAPI::SecretProvider secretProvider,
+                                         QNetworkAccessManager &network, Clock &clock, const QString &baseURL,
+                                         QObject *parent)
+    : QObject(parent), m_secretProvider(std::move(secretProvider)),
+      m_url(baseURL + QStringLiteral("/connections")), m_network(network), m_clock(clock)
+{}
+
+TrafficStatsService::~TrafficStatsService()
+{
+    ++m_pollGeneration;
+    m_pollTask.cancel();
+}
+
+void TrafficStatsService::start(double interval)
+{
+    if (m_pollTask.isValid()) {
+        return;
+    }
+    const int generation = ++m_pollGeneration;
+    const Clock::Duration pause = pollInterval(interval);
+    m_pollTask =
+        Job<void>::start([self = QPointer(this), generation, pause, clock = &m_clock](std::stop_token token) {
+            return pollLoop(self, generation, pause, clock, std::move(token));
+        });
+}
+
+void TrafficStatsService::stop()
+{
+    ++m_pollGeneration;
+    m_pollTask.cancel();
+    m_pollTask = {};
+    m_totalUplinkBytes = 0;
+    emit totalUplinkBytesChanged();
+    m_totalDownlinkBytes = 0;
+    emit totalDownlinkBytesChanged();
+    m_rateUplinkBps = 0;
+    emit rateUplinkBpsChanged();
+    m_rateDownlinkBps = 0;
+    emit rateDownlinkBpsChanged();
+    setFresh(false);
+    m_lastUp = 0;
+    m_lastDown = 0;
+    m_lastSampleAt.reset();
+}
+
+QCoro::Task<void> TrafficStatsService::pollLoop(QPointer<TrafficStatsService> self, int generation,
+                                                Clock::Duration interval, Clock *clock, std::stop_token token)
+{
+    while (!token.stop_requested()) {
+        if (self) {
+            co_await self->tick(generation, token);
+        }
+        try {
+            co_await sleepFor(*clock, interval, token);
+        } catch (const CancellationError &) {
+            // The loop test ends the loop.
+        }
+    }
+}
+
+QCoro::Task<void> TrafficStatsService::tick(int generation, std::stop_token token)
+{
+    if (generation != m_pollGeneration) {
+        co_return;
+    }
+    const QPointer<TrafficStatsService> self(this);
+    // Named first: g++ 12 mishandles a temporary argument of a coroutine inside a co_await expression.
+    const std::optional<QString> secret = m_secretProvider ? m_secretProvider() : std::nullopt;
+    std::optional<QByteArray> body;
+    try {
+        auto request = EngineAPI::get(m_network, m_clock, m_url, secret, token);
+        body = co_await std::move(request);
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    // A stale answer changes nothing.
+    if (!self || generation != self->m_pollGeneration || token.stop_requested()) {
+        co_return;
+    }
+    std::optional<Snapshot> snapshot;
+    if (body) {
+        if (const auto object = Json::parseObject(*body)) {
+            try {
+                snapshot = Snapshot{Json::requiredInt(*object, QStringLiteral("uploadTotal")),
+                                    Json::requiredInt(*object, QStringLiteral("downloadTotal"))};
+            } catch (const Json::JsonError &) {
+            }
+        }
+    }
+    if (snapshot) {
+        self->apply(*snapshot);
+    } else {
+        self->setFresh(false);
+    }
+}
+
+qint64 TrafficStatsService::rate(qint64 current, qint64 previous, Clock::Duration elapsed)
+{
+    const double seconds = std::max(std::chrono::duration<double>(elapsed).count(), 0.001);
+    // The difference of two 64-bit counters can overflow 64 bits, so it is taken in floating point.
+    const double difference =
+        static_cast<double>(static_cast<long double>(current) - static_cast<long double>(previous));
+    const double perSecond = difference / seconds;
+    if (!(perSecond > 0)) {
+        return 0;
+    }
+    // 2^63, the first value past the 64-bit range.
+    constexpr double ceiling = 9223372036854775808.0;
+    if (perSecond >= ceiling) {
+        return std::numeric_limits<qint64>::max();
+    }
+    return static_cast<qint64>(perSecond);
+}
+
+void TrafficStatsService::apply(const Snapshot &snapshot)
+{
+    const Clock::MonotonicTime now = m_clock.monotonicNow();
+    if (m_lastSampleAt) {
+        const Clock::Duration elapsed = now - *m_lastSampleAt;
+        m_rateUplinkBps = rate(snapshot.uploadTotal, m_lastUp, elapsed);
+        emit rateUplinkBpsChanged();
+        m_rateDownlinkBps = rate(snapshot.downloadTotal, m_lastDown, elapsed);
+        emit rateDownlinkBpsChanged();
+    }
+    m_totalUplinkBytes = snapshot.uploadTotal;
+    emit totalUplinkBytesChanged();
+    m_totalDownlinkBytes = snapshot.downloadTotal;
+    emit totalDownlinkBytesChanged();
+    m_lastUp = snapshot.uploadTotal;
+    m_lastDown = snapshot.downloadTotal;
+    m_lastSampleAt = now;
+    setFresh(true);
+}
+
+void TrafficStatsService::setFresh(bool fresh)
+{
+    m_isFresh = fresh;
+    emit isFreshChanged();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Core/Concurrency/Clock.h"
+#include "Core/Concurrency/Job.h"
+#include "Core/Network/EngineAPIQuery.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Reads the engine's byte counters while the tunnel is up and turns them into totals and rates.
+class TrafficStatsService : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 totalUplinkBytes READ totalUplinkBytes NOTIFY totalUplinkBytesChanged)
+    Q_PROPERTY(qint64 totalDownlinkBytes READ totalDownlinkBytes NOTIFY totalDownlinkBytesChanged)
+    Q_PROPERTY(qint64 rateUplinkBps READ rateUplinkBps NOTIFY rateUplinkBpsChanged)
+    Q_PROPERTY(qint64 rateDownlinkBps READ rateDownlinkBps NOTIFY rateDownlinkBpsChanged)
+    Q_PROPERTY(bool isFresh READ isFresh NOTIFY isFreshChanged)
+
+public:
+    struct Snapshot
+    {
+        qint64 uploadTotal = 0;
+        qint64 downloadTotal = 0;
+    };
+
+    // baseURL is the engine API's root without a trailing slash; tests point it at a fake engine.
+    TrafficStatsService(EngineAPI::SecretProvider secretProvider, QNetworkAccessManager &network,
+                        Clock &clock = Clock::system(), const QString &baseURL = EngineAPI::defaultBase(),
+                        QObject *parent = nullptr);
+    ~TrafficStatsService() override;
+
+    qint64 totalUplinkBytes() const { return m_totalUplinkBytes; }
+    qint64 totalDownlinkBytes() const { return m_totalDownlinkBytes; }
+    qint64 rateUplinkBps() const { return m_rateUplinkBps; }
+    qint64 rateDownlinkBps() const { return m_rateDownlinkBps; }
+    bool isFresh() const { return m_isFresh; }
+
+    // Polls every interval seconds (plus the time a poll takes), the first poll on the next turn.
+    // Does nothing while already running. A negative or NaN interval counts as 0.
+    void start(double interval);
+    void stop();
+
+    bool isRunning() const { return m_pollTask.isValid(); }
+    int pollGeneration() const { return m_pollGeneration; }
+    const QUrl &url() const { return m_url; }
+
+    // Rate in bytes per second between two counter readings, elapsed seconds raised to 0.001.
+    // Never negative (a counter that went down gives 0) and clamped to the 64-bit range.
+    static qint64 rate(qint64 current, qint64 previous, Clock::Duration elapsed);
+
+signals:
+    void totalUplinkBytesChanged();
+    void totalDownlinkBytesChanged();
+    void rateUplinkBpsChanged();
+    void rateDownlinkBpsChanged();
+    void isFreshChanged();
+
+private:
+    static QCoro::Task<void> pollLoop(QPointer<TrafficStatsService> self, int generation,
+                                      Clock::Duration interval, Clock *clock, std::stop_token token);
+    QCoro::Task<void> tick(int generation, std::stop_token token);
+    void apply(const Snapshot &snapshot);
+    void setFresh(bool fresh);
+
+    qint64 m_totalUplinkBytes = 0;
+    qint64 m_totalDownlinkBytes = 0;
+    qint64 m_rateUplinkBps = 0;
+    qint64 m_rateDownlinkBps = 0;
+    bool m_isFresh = false;
+    Job<void> m_pollTask;
+    qint64 m_lastUp = 0;
+    qint64 m_lastDown = 0;
+    // Monotonic, so that a step of the wall clock cannot produce a bogus rate.
+    std::optional<Clock::MonotonicTime> m_lastSampleAt;
+    EngineAPI::SecretProvider m_secretProvider;
+    int m_pollGeneration = 0;
+    QUrl m_url;
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+};

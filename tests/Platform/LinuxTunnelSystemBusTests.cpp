@@ -1,0 +1,166 @@
+#include "Core/Tunnel/VPNManagerService.h"
+#include "Platform/LinuxTunnelProviderBus.h"
+#include "Platform/LinuxTunnelSystem.h"
+#include "support/AsyncTest.h"
+
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace {
+
+// Runs only on the private session bus of tests/bus/tunnel-provider.cmake, which names the provider
+// program to start.
+class LinuxTunnelSystemBus : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString program = qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER");
+        if (program.isEmpty()) {
+            GTEST_SKIP() << "needs a private session bus and the fake tunnel provider";
+        }
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        enginePort = probe.serverPort();
+        probe.close();
+
+        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        provider.start(program,
+                       {"--bus", "session", "--engine-port", QString::number(enginePort), "--step-ms", "5"});
+        ASSERT_TRUE(provider.waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return providerRegistered(); }));
+
+        QObject::connect(&service, &VPNManagerService::statusChanged, &service,
+                         [this] { seen.push_back(service.status()); });
+    }
+
+    void TearDown() override
+    {
+        if (provider.state() != QProcess::NotRunning) {
+            provider.terminate();
+            provider.waitForFinished(5000);
+        }
+    }
+
+    void startProvider(const QString &program, const QString &activation)
+    {
+        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        provider.start(program, {"--bus", "session", "--engine-port", QString::number(enginePort),
+                                 "--step-ms", "5", "--activation", activation});
+        ASSERT_TRUE(provider.waitForStarted());
+        ASSERT_TRUE(waitUntil([] { return providerRegistered(); }));
+    }
+
+    void stopProvider()
+    {
+        provider.terminate();
+        ASSERT_TRUE(provider.waitForFinished(5000));
+        ASSERT_TRUE(waitUntil([] { return !providerRegistered(); }));
+    }
+
+    static bool providerRegistered()
+    {
+        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            LinuxTunnelProviderBus::serviceName);
+    }
+
+    QProcess provider;
+    quint16 enginePort = 0;
+    QTemporaryDir dir;
+    LinuxTunnelSystem system{dir.path() + QStringLiteral("/profiles.json"), QDBusConnection::sessionBus()};
+    InMemorySettingsStore settings;
+    VPNManagerService service{system, settings};
+    std::vector<TunnelStatus> seen;
+};
+
+} // namespace
+
+TEST_F(LinuxTunnelSystemBus, ClientDrivesTheProviderThroughATunnelsLife)
+{
+    ASSERT_TRUE(runTask(service.installIfNeeded()).value);
+    EXPECT_EQ(service.authorization(), VPNAuthorizationStatus::authorized);
+    EXPECT_EQ(service.status(), TunnelStatus::disconnected);
+
+    // The freshly installed profile has no engine configuration: the tunnel comes up and drops, and the
+    // provider tells why.
+    seen.clear();
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 2 && seen.back() == TunnelStatus::disconnected; }));
+    EXPECT_EQ(seen.front(), TunnelStatus::connecting);
+    const auto dropped = runTask(service.fetchLastDisconnectError()).get();
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->localizedDescription(), QStringLiteral("the engine configuration is empty"));
+
+    // With a configuration and its secret the engine serves its local API behind that secret.
+    ASSERT_TRUE(
+        runTask(service.updateConfiguration("{\"outbounds\":[]}", QStringLiteral("srv-1"), true, "s3cret"))
+            .value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+    EXPECT_EQ(runTask(service.fetchLastDisconnectError()).get(), std::nullopt);
+    httplib::Client engine("127.0.0.1", enginePort);
+    const auto authorized = engine.Get("/connections", {{"Authorization", "Bearer s3cret"}});
+    ASSERT_TRUE(authorized);
+    EXPECT_EQ(authorized->status, 200);
+    const auto anonymous = engine.Get("/connections");
+    ASSERT_TRUE(anonymous);
+    EXPECT_EQ(anonymous->status, 401);
+
+    // A second start while the tunnel runs is refused at once.
+    const auto refused = runTask(service.startTunnel());
+    EXPECT_TRUE(refused.threw<VPNManagerError>());
+
+    service.stop();
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
+
+    // Another client instance finds the same profile, current and untouched.
+    LinuxTunnelSystem otherSystem(dir.path() + QStringLiteral("/profiles.json"),
+                                  QDBusConnection::sessionBus());
+    VPNManagerService other(otherSystem, settings);
+    ASSERT_TRUE(runTask(other.installIfNeeded()).value);
+    EXPECT_EQ(other.manager()->identifier(), service.manager()->identifier());
+    EXPECT_EQ(other.manager()->protocolConfiguration, service.manager()->protocolConfiguration);
+}
+
+TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
+{
+    stopProvider();
+
+    const auto outcome = runTask(service.installIfNeeded());
+
+    ASSERT_TRUE(outcome.threw<VPNManagerError>());
+    ASSERT_TRUE(service.lastError());
+    EXPECT_TRUE(service.lastError()->startsWith(
+        QStringLiteral("couldn't install vpn system extension: org.freedesktop.DBus#")))
+        << service.lastError()->toStdString();
+    EXPECT_TRUE(service.lastError()->contains(QStringLiteral(
+        "msg=The tunnel provider com.quorvane.client.tunnel is not running or not installed.")));
+    EXPECT_FALSE(service.manager());
+}
+
+TEST_F(LinuxTunnelSystemBus, ProviderThatNeedsTheUsersApprovalSaysSo)
+{
+    stopProvider();
+    startProvider(qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER"), QStringLiteral("approvalRequired"));
+
+    const auto outcome = runTask(service.installIfNeeded());
+
+    ASSERT_TRUE(outcome.threw<VPNManagerError>());
+    EXPECT_EQ(service.lastError(), VPNManagerError::systemExtensionApprovalRequired().errorDescription());
+}
+
+TEST_F(LinuxTunnelSystemBus, TunnelIsDownWhenTheProviderGoesAway)
+{
+    ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+
+    stopProvider();
+
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
+}
