@@ -33,6 +33,9 @@ struct Work
 {
     QJsonObject root;
     QJsonArray outbounds;
+    // The "type" of each outbound when it is a string, else a null string; read once, since no step
+    // changes a type and large configurations hold many outbounds.
+    QList<QString> types;
     bool changed = false;
 };
 
@@ -40,10 +43,10 @@ struct Work
 void addUtlsToRealityOutbounds(Work &work)
 {
     for (qsizetype i = 0; i < work.outbounds.size(); ++i) {
-        QJsonObject outbound = work.outbounds.at(i).toObject();
-        if (!isString(outbound.value("type"_L1), "vless"_L1)) {
+        if (work.types.at(i) != "vless"_L1) {
             continue;
         }
+        QJsonObject outbound = work.outbounds.at(i).toObject();
         const QJsonValue tlsValue = outbound.value("tls"_L1);
         if (!tlsValue.isObject()) {
             continue;
@@ -134,23 +137,27 @@ void moveInboundSniffingToRoute(Work &work)
 void replaceDnsOutboundsWithHijack(Work &work)
 {
     QSet<QString> dnsTags;
-    for (const QJsonValue &value : std::as_const(work.outbounds)) {
-        const QJsonObject outbound = value.toObject();
-        const QJsonValue tag = outbound.value("tag"_L1);
-        if (isString(outbound.value("type"_L1), "dns"_L1) && tag.isString()) {
-            dnsTags.insert(tag.toString());
+    for (qsizetype i = 0; i < work.outbounds.size(); ++i) {
+        if (work.types.at(i) == "dns"_L1) {
+            const QJsonValue tag = work.outbounds.at(i).toObject().value("tag"_L1);
+            if (tag.isString()) {
+                dnsTags.insert(tag.toString());
+            }
         }
     }
     if (dnsTags.isEmpty()) {
         return;
     }
     QJsonArray kept;
-    for (const QJsonValue &value : std::as_const(work.outbounds)) {
-        if (!isString(value.toObject().value("type"_L1), "dns"_L1)) {
-            kept.append(value);
+    QList<QString> keptTypes;
+    for (qsizetype i = 0; i < work.outbounds.size(); ++i) {
+        if (work.types.at(i) != "dns"_L1) {
+            kept.append(work.outbounds.at(i));
+            keptTypes.append(work.types.at(i));
         }
     }
     work.outbounds = kept;
+    work.types = keptTypes;
     work.changed = true;
 
     const QJsonValue routeValue = work.root.value("route"_L1);
@@ -228,12 +235,17 @@ ConfigNormalizer::Migrated ConfigNormalizer::migrate(const QByteArray &data) con
     if (!document.isObject()) {
         return {data, document, false};
     }
-    Work work{document.object(), {}, false};
+    Work work{document.object(), {}, {}, false};
     std::optional<QJsonArray> outbounds = Json::arrayOfObjects(work.root.value("outbounds"_L1));
     if (!outbounds) {
         return {data, document, false};
     }
     work.outbounds = std::move(*outbounds);
+    work.types.reserve(work.outbounds.size());
+    for (const QJsonValue &outbound : std::as_const(work.outbounds)) {
+        const QJsonValue type = outbound.toObject().value("type"_L1);
+        work.types.append(type.isString() ? type.toString() : QString());
+    }
 
     addUtlsToRealityOutbounds(work);
     moveInboundSniffingToRoute(work);

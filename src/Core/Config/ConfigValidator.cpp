@@ -45,7 +45,10 @@ SingBoxConfigSummary ConfigValidator::validateObject(const QJsonObject &root) co
     if (summary.routeFinal && !summary.outboundTags.contains(*summary.routeFinal)) {
         throw ConfigValidationError::unknownRouteFinal(*summary.routeFinal);
     }
-    validateRealityVLESSRequiresUTLS(root);
+    // Only "vless" outbounds are subject to the rule.
+    if (summary.hasVLESS) {
+        validateRealityVLESSRequiresUTLS(root);
+    }
     return summary;
 }
 

@@ -361,12 +361,12 @@ TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyThe
     EXPECT_EQ(g_apiLines, QStringList{"→ GET /api/v1/servers"});
 }
 
-TEST_F(URLSessionAPIClientTests, DroppedConnectionIsATransportFailure)
+TEST_F(URLSessionAPIClientTests, ConnectionLostMidAnswerCountsAsOffline)
 {
     service.respond("GET", "/api/v1/servers", {200, QByteArray(64, 'x'), "application/json", false, true});
     const auto error = apiErrorOf(run(client.fetchServers("t", "d")));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), APIError::Kind::transport) << error->description().toStdString();
+    EXPECT_EQ(*error, APIError::offline()) << error->description().toStdString();
 }
 
 TEST_F(URLSessionAPIClientTests, TimeOutAfterSixtySecondsOnTheClock)
@@ -392,6 +392,20 @@ TEST_F(URLSessionAPIClientTests, CancellingTheCallerAbortsTheRequest)
     ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
     EXPECT_TRUE(outcome->threw<CancellationError>());
     // The aborted request left no timer behind.
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(URLSessionAPIClientTests, ACallWhoseClientGoesAwayEndsInsteadOfWaitingForever)
+{
+    // Without a manager of its own to use, the client makes one, and takes its requests down with it.
+    service.respond("GET", "/api/v1/servers", {200, R"({"servers":[]})", "application/json", true});
+    auto owning = std::make_unique<URLSessionAPIClient>(service.baseURL(), nullptr, clock);
+    const auto outcome = track(owning->fetchServers("t", "d"));
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    owning.reset();
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(apiErrorOf(*outcome), APIError::transport(QNetworkReply::OperationCanceledError));
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
@@ -488,8 +502,8 @@ TEST(APIResponseRulesTests, TransportCodesTellTimeOutOfflineAndOtherFailuresApar
     using R = QNetworkReply;
     EXPECT_EQ(APIResponseRules::mapTransport(R::OperationCanceledError, true, true), APIError::timeout());
     EXPECT_EQ(APIResponseRules::mapTransport(R::TimeoutError, false, true), APIError::timeout());
-    for (const auto code :
-         {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError, R::UnknownNetworkError}) {
+    for (const auto code : {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError,
+                            R::RemoteHostClosedError, R::UnknownNetworkError}) {
         EXPECT_EQ(APIResponseRules::mapTransport(code, false, true), APIError::offline()) << code;
     }
     EXPECT_EQ(APIResponseRules::mapTransport(R::HostNotFoundError, false, false), APIError::offline());
