@@ -83,6 +83,8 @@ protected:
         env.reset();
         api.reset();
         network.reset();
+        // Requests aborted just now end on a later turn; let them end while the clock they use exists.
+        VirtualClock::drain();
         InfoDictionary::reset();
     }
 
@@ -221,6 +223,8 @@ TEST_F(ConnectionControllerBus, FromIdleToConnectedAndBackThroughTheProviderOnTh
     const auto authorized = engine.Get("/connections", {{"Authorization", bearer}});
     ASSERT_TRUE(authorized);
     EXPECT_EQ(authorized->status, 200);
+    ASSERT_TRUE(drive(
+        [&] { return controller->leakProbe().status().kind() == LeakProbeStatus::Kind::leakDetected; }));
 
     auto disconnecting = track(controller->disconnect());
     ASSERT_TRUE(drive([&] { return disconnecting->done(); }));
