@@ -475,6 +475,25 @@ TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
               (QStringList{"→ GET /api/v1/client/sing-box-config", "← 500 /api/v1/client/sing-box-config"}));
 }
 
+TEST_F(URLSessionAPIClientTests, TokensAndPasswordsNeverReachTheDebugLog)
+{
+    const QByteArray answer =
+        R"({"access_token":"AT-SECRET","refresh_token":"RT-SECRET","expires_in":3600,"user":{"id":"u"}})";
+    service.respond("POST", "/api/v1/auth/login", {200, answer});
+    service.respond("POST", "/api/v1/auth/refresh", {200, answer});
+    service.respond("POST", "/api/v1/devices/register",
+                    {200, R"({"device_limit":3,"registered_devices":1})"});
+    EXPECT_FALSE(run(client.login("a@b.c", "PW-SECRET", kDevice)).error);
+    EXPECT_FALSE(run(client.refreshToken("OLD-RT-SECRET", "d")).error);
+    EXPECT_FALSE(run(client.registerDevice(kDevice, "BEARER-SECRET")).error);
+
+    // Request and answer lines with their bodies, for each of the three calls.
+    EXPECT_EQ(g_apiLines.size(), 12) << g_apiLines.join('\n').toStdString();
+    for (const QString &line : g_apiLines) {
+        EXPECT_FALSE(line.contains("SECRET")) << line.toStdString();
+    }
+}
+
 TEST(URLSessionAPIClientTlsTests, TrustsOnlyTheAuthorityItIsGiven)
 {
     const TestCertificates certificates = TestCertificates::generate();
