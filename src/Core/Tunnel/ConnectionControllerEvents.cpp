@@ -31,14 +31,20 @@ ConnectionState systemReasserting()
 
 } // namespace
 
+QCoro::Task<void> ConnectionController::cancelConnectAndWait()
+{
+    const Job<void> run = m_connectTask;
+    cancelConnect();
+    if (run.isValid()) {
+        co_await run;
+    }
+}
+
 QCoro::Task<void> ConnectionController::toggle()
 {
     if (isBusyOrReconnecting(m_state)) {
-        const Job<void> run = m_connectTask;
-        cancelConnect();
-        if (run.isValid()) {
-            co_await run;
-        }
+        auto cancelling = cancelConnectAndWait();
+        co_await cancelling;
         co_return;
     }
     if (m_state.kind() == ConnectionState::Kind::connected) {
@@ -55,11 +61,8 @@ QCoro::Task<void> ConnectionController::disconnect()
     cancelReconnect();
     if (isBusyOrReconnecting(m_state)) {
         // The run's own cancellation handling moves the state on.
-        const Job<void> run = m_connectTask;
-        cancelConnect();
-        if (run.isValid()) {
-            co_await run;
-        }
+        auto cancelling = cancelConnectAndWait();
+        co_await cancelling;
         co_return;
     }
     if (m_state.kind() != ConnectionState::Kind::connected) {
