@@ -6,8 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-
-#include <memory>
+#include <QScopeGuard>
 
 namespace EngineAPI {
 
@@ -27,22 +26,30 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
         request.setRawHeader("Authorization", ("Bearer " + *secret).toUtf8());
     }
 
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        network.get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    // The manager deletes its replies when it goes away, possibly while this waits: every later use of
+    // the reply, its release included, goes through the guard.
+    const QPointer<QNetworkReply> reply(network.get(request));
+    const auto release = qScopeGuard([reply] {
+        if (reply) {
+            reply->deleteLater();
+        }
+    });
     // The time-out runs on the injected clock, so tests can reach it on virtual time.
-    const QPointer<QNetworkReply> guard(reply.get());
-    const TimerHandle timeout = clock.singleShot(requestTimeout, [guard] {
-        if (guard && !guard->isFinished()) {
-            guard->abort();
+    const TimerHandle timeout = clock.singleShot(requestTimeout, [reply] {
+        if (reply && !reply->isFinished()) {
+            reply->abort();
         }
     });
     try {
-        co_await awaitReply(reply.get(), token);
+        co_await awaitReply(reply.data(), token);
     } catch (...) {
         timeout.cancel();
         throw;
     }
     timeout.cancel();
+    if (!reply) {
+        co_return std::nullopt;
+    }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200) {
