@@ -65,6 +65,8 @@ APIError mapTransport(QNetworkReply::NetworkError code, bool timedOut, bool netw
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
+    // The connection was lost in the middle of the exchange, which counts as offline too.
+    case QNetworkReply::RemoteHostClosedError:
         return APIError::offline();
     // Without a network, name lookups fail too; with one, an unknown host is a plain transport failure.
     case QNetworkReply::HostNotFoundError:

@@ -66,6 +66,15 @@ QCoro::Task<T> decodeInBackground(QByteArray body)
     co_return std::get<T>(std::move(result));
 }
 
+// The body of a 2xx answer as the operation's record.
+template <typename T>
+QCoro::Task<T> decoded(QCoro::Task<QByteArray> sending)
+{
+    const QByteArray data = co_await sending;
+    auto decoding = decodeInBackground<T>(data);
+    co_return co_await decoding;
+}
+
 bool networkReachable()
 {
     // Only a loaded backend knows; without one, assume a network (the request failed for another reason).
@@ -200,11 +209,8 @@ QCoro::Task<AuthResponse> URLSessionAPIClient::login(QString email, QString pass
 {
     const AuthRequest body{email,       password,        std::nullopt,     device.id,
                            device.name, device.platform, device.appVersion};
-    auto request =
-        post(QStringLiteral("auth/login"), body.toJson(), std::nullopt, device.id, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<AuthResponse>(data);
-    co_return co_await decoding;
+    return decoded<AuthResponse>(
+        post(QStringLiteral("auth/login"), body.toJson(), std::nullopt, device.id, std::move(stop)));
 }
 
 QCoro::Task<AuthResponse> URLSessionAPIClient::refreshToken(QString refreshToken, QString deviceID,
@@ -212,29 +218,23 @@ QCoro::Task<AuthResponse> URLSessionAPIClient::refreshToken(QString refreshToken
 {
     const QJsonObject body{{QStringLiteral("refresh_token"), refreshToken},
                            {QStringLiteral("device_id"), deviceID}};
-    auto request = post(QStringLiteral("auth/refresh"), body, std::nullopt, deviceID, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<AuthResponse>(data);
-    co_return co_await decoding;
+    return decoded<AuthResponse>(
+        post(QStringLiteral("auth/refresh"), body, std::nullopt, deviceID, std::move(stop)));
 }
 
 QCoro::Task<DeviceRegistrationResponse>
 URLSessionAPIClient::registerDevice(DeviceInfo device, QString accessToken, std::stop_token stop)
 {
-    auto request = post(QStringLiteral("devices/register"), DeviceRegistrationRequest::from(device).toJson(),
-                        accessToken, device.id, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<DeviceRegistrationResponse>(data);
-    co_return co_await decoding;
+    return decoded<DeviceRegistrationResponse>(post(QStringLiteral("devices/register"),
+                                                    DeviceRegistrationRequest::from(device).toJson(),
+                                                    accessToken, device.id, std::move(stop)));
 }
 
 QCoro::Task<SubscriptionStatus>
 URLSessionAPIClient::fetchSubscriptionStatus(QString accessToken, QString deviceID, std::stop_token stop)
 {
-    auto request = get(QStringLiteral("subscription/status"), accessToken, deviceID, {}, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<SubscriptionStatus>(data);
-    co_return co_await decoding;
+    return decoded<SubscriptionStatus>(
+        get(QStringLiteral("subscription/status"), accessToken, deviceID, {}, std::move(stop)));
 }
 
 QCoro::Task<VPNConfigResponse>
@@ -250,20 +250,15 @@ URLSessionAPIClient::fetchSingBoxConfig(QString accessToken, QString deviceID,
     if (protocolMode && !protocolMode->isEmpty() && protocolMode->toLower() != QLatin1String("auto")) {
         extra.append({"X-Protocol-Mode", protocolMode->toUtf8()});
     }
-    auto request =
-        get(QStringLiteral("client/sing-box-config"), accessToken, deviceID, extra, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<VPNConfigResponse>(data);
-    co_return co_await decoding;
+    return decoded<VPNConfigResponse>(
+        get(QStringLiteral("client/sing-box-config"), accessToken, deviceID, extra, std::move(stop)));
 }
 
 QCoro::Task<ServerListResponse> URLSessionAPIClient::fetchServers(QString accessToken, QString deviceID,
                                                                   std::stop_token stop)
 {
-    auto request = get(QStringLiteral("servers"), accessToken, deviceID, {}, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<ServerListResponse>(data);
-    co_return co_await decoding;
+    return decoded<ServerListResponse>(
+        get(QStringLiteral("servers"), accessToken, deviceID, {}, std::move(stop)));
 }
 
 QCoro::Task<BillingPortalResponse>
@@ -274,30 +269,24 @@ URLSessionAPIClient::createBillingPortalSession(QString accessToken, QString dev
     if (returnURL) {
         body.insert(QStringLiteral("return_url"), returnURL->toString(QUrl::FullyEncoded));
     }
-    auto request = post(QStringLiteral("billing-portal"), body, accessToken, deviceID, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<BillingPortalResponse>(data);
-    co_return co_await decoding;
+    return decoded<BillingPortalResponse>(
+        post(QStringLiteral("billing-portal"), body, accessToken, deviceID, std::move(stop)));
 }
 
 QCoro::Task<ReferralStatus> URLSessionAPIClient::fetchReferralStatus(QString accessToken, QString deviceID,
                                                                      std::stop_token stop)
 {
-    auto request = get(QStringLiteral("account/referral"), accessToken, deviceID, {}, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<ReferralStatus>(data);
-    co_return co_await decoding;
+    return decoded<ReferralStatus>(
+        get(QStringLiteral("account/referral"), accessToken, deviceID, {}, std::move(stop)));
 }
 
 QCoro::Task<ReferralRedeemResponse> URLSessionAPIClient::redeemReferralCode(QString code, QString accessToken,
                                                                             QString deviceID,
                                                                             std::stop_token stop)
 {
-    auto request = post(QStringLiteral("account/referral/redeem"), ReferralRedeemRequest{code}.toJson(),
-                        accessToken, deviceID, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<ReferralRedeemResponse>(data);
-    co_return co_await decoding;
+    return decoded<ReferralRedeemResponse>(post(QStringLiteral("account/referral/redeem"),
+                                                ReferralRedeemRequest{code}.toJson(), accessToken, deviceID,
+                                                std::move(stop)));
 }
 
 QCoro::Task<BugReportResponse> URLSessionAPIClient::submitBugReport(QString message,
@@ -309,8 +298,6 @@ QCoro::Task<BugReportResponse> URLSessionAPIClient::submitBugReport(QString mess
     if (context) {
         body.insert(QStringLiteral("context"), *context);
     }
-    auto request = post(QStringLiteral("bug-reports"), body, accessToken, deviceID, std::move(stop));
-    const QByteArray data = co_await request;
-    auto decoding = decodeInBackground<BugReportResponse>(data);
-    co_return co_await decoding;
+    return decoded<BugReportResponse>(
+        post(QStringLiteral("bug-reports"), body, accessToken, deviceID, std::move(stop)));
 }

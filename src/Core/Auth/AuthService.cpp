@@ -36,8 +36,10 @@ QCoro::Task<void> AuthService::login(QString email, QString password)
     const auto session = m_session;
     const QString deviceID = m_identity->getOrCreateID();
     const DeviceInfo device = DeviceInfo::current(deviceID);
-    const AuthResponse auth = co_await api->login(email, password, device);
-    const DeviceRegistrationResponse registration = co_await api->registerDevice(device, auth.accessToken);
+    auto signingIn = api->login(email, password, device);
+    const AuthResponse auth = co_await signingIn;
+    auto registering = api->registerDevice(device, auth.accessToken);
+    const DeviceRegistrationResponse registration = co_await registering;
     // An absent answer means allowed; a refused device gets no session.
     if (registration.deviceAllowed == false) {
         throw APIError::deviceLimitReached();
@@ -92,7 +94,8 @@ QCoro::Task<void> AuthService::runRefresh(QPointer<AuthService> self, int expect
     if (!self) {
         throw APIError::notAuthenticated();
     }
-    co_await self->performRefresh(expectedGeneration, std::move(stop));
+    auto attempt = self->performRefresh(expectedGeneration, std::move(stop));
+    co_await attempt;
 }
 
 QCoro::Task<void> AuthService::performRefresh(int expectedGeneration, std::stop_token stop)
@@ -110,7 +113,8 @@ QCoro::Task<void> AuthService::performRefresh(int expectedGeneration, std::stop_
     }
     const DeviceInfo device = DeviceInfo::current(m_identity->getOrCreateID());
 
-    const AuthResponse refreshed = co_await api->refreshToken(*sentToken, device.id, stop);
+    auto refreshing = api->refreshToken(*sentToken, device.id, stop);
+    const AuthResponse refreshed = co_await refreshing;
 
     // The world may have changed while the request ran; each check reads it afresh.
     checkCancellation(stop);

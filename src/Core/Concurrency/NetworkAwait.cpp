@@ -12,6 +12,9 @@ QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token)
     if (!reply->isFinished()) {
         Completion<void> finished;
         QObject::connect(reply, &QNetworkReply::finished, reply, [finished] { finished.resolve(); });
+        // A reply deleted before it finished (its manager went away) never emits finished: wake the waiter
+        // all the same, so that the caller sees the reply gone instead of waiting forever.
+        QObject::connect(reply, &QObject::destroyed, [finished] { finished.resolve(); });
         QPointer<QNetworkReply> guard(reply);
         // Abort on a later turn: the stop may be requested from inside code this reply would re-enter.
         const std::stop_callback onStop(token, [guard] {

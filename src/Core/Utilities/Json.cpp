@@ -1,6 +1,7 @@
 #include "Core/Utilities/Json.h"
 
 #include <QJsonParseError>
+#include <QVariant>
 
 #include <cmath>
 #include <limits>
@@ -125,6 +126,11 @@ auto intReader(const QString &key)
     return [key](const QJsonValue &v) -> qint64 {
         if (!v.isDouble()) {
             fail(key, "is not a number");
+        }
+        // Qt keeps a whole number that fits in 64 bits as an integer; the double check below would round
+        // the largest of them up to 2^63 and reject them.
+        if (v.toVariant().typeId() == QMetaType::LongLong) {
+            return v.toInteger();
         }
         const double d = v.toDouble();
         constexpr double limit = 9223372036854775808.0; // 2^63

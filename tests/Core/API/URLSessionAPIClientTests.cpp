@@ -361,12 +361,12 @@ TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyThe
     EXPECT_EQ(g_apiLines, QStringList{"→ GET /api/v1/servers"});
 }
 
-TEST_F(URLSessionAPIClientTests, DroppedConnectionIsATransportFailure)
+TEST_F(URLSessionAPIClientTests, ConnectionLostMidAnswerCountsAsOffline)
 {
     service.respond("GET", "/api/v1/servers", {200, QByteArray(64, 'x'), "application/json", false, true});
     const auto error = apiErrorOf(run(client.fetchServers("t", "d")));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), APIError::Kind::transport) << error->description().toStdString();
+    EXPECT_EQ(*error, APIError::offline()) << error->description().toStdString();
 }
 
 TEST_F(URLSessionAPIClientTests, TimeOutAfterSixtySecondsOnTheClock)
@@ -392,6 +392,20 @@ TEST_F(URLSessionAPIClientTests, CancellingTheCallerAbortsTheRequest)
     ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
     EXPECT_TRUE(outcome->threw<CancellationError>());
     // The aborted request left no timer behind.
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(URLSessionAPIClientTests, ACallWhoseClientGoesAwayEndsInsteadOfWaitingForever)
+{
+    // Without a manager of its own to use, the client makes one, and takes its requests down with it.
+    service.respond("GET", "/api/v1/servers", {200, R"({"servers":[]})", "application/json", true});
+    auto owning = std::make_unique<URLSessionAPIClient>(service.baseURL(), nullptr, clock);
+    const auto outcome = track(owning->fetchServers("t", "d"));
+    ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+    owning.reset();
+    service.release();
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(apiErrorOf(*outcome), APIError::transport(QNetworkReply::OperationCanceledError));
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
@@ -461,6 +475,25 @@ TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
               (QStringList{"→ GET /api/v1/client/sing-box-config", "← 500 /api/v1/client/sing-box-config"}));
 }
 
+TEST_F(URLSessionAPIClientTests, TokensAndPasswordsNeverReachTheDebugLog)
+{
+    const QByteArray answer =
+        R"({"access_token":"AT-SECRET","refresh_token":"RT-SECRET","expires_in":3600,"user":{"id":"u"}})";
+    service.respond("POST", "/api/v1/auth/login", {200, answer});
+    service.respond("POST", "/api/v1/auth/refresh", {200, answer});
+    service.respond("POST", "/api/v1/devices/register",
+                    {200, R"({"device_limit":3,"registered_devices":1})"});
+    EXPECT_FALSE(run(client.login("a@b.c", "PW-SECRET", kDevice)).error);
+    EXPECT_FALSE(run(client.refreshToken("OLD-RT-SECRET", "d")).error);
+    EXPECT_FALSE(run(client.registerDevice(kDevice, "BEARER-SECRET")).error);
+
+    // Request and answer lines with their bodies, for each of the three calls.
+    EXPECT_EQ(g_apiLines.size(), 12) << g_apiLines.join('\n').toStdString();
+    for (const QString &line : g_apiLines) {
+        EXPECT_FALSE(line.contains("SECRET")) << line.toStdString();
+    }
+}
+
 TEST(URLSessionAPIClientTlsTests, TrustsOnlyTheAuthorityItIsGiven)
 {
     const TestCertificates certificates = TestCertificates::generate();
@@ -488,8 +521,8 @@ TEST(APIResponseRulesTests, TransportCodesTellTimeOutOfflineAndOtherFailuresApar
     using R = QNetworkReply;
     EXPECT_EQ(APIResponseRules::mapTransport(R::OperationCanceledError, true, true), APIError::timeout());
     EXPECT_EQ(APIResponseRules::mapTransport(R::TimeoutError, false, true), APIError::timeout());
-    for (const auto code :
-         {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError, R::UnknownNetworkError}) {
+    for (const auto code : {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError,
+                            R::RemoteHostClosedError, R::UnknownNetworkError}) {
         EXPECT_EQ(APIResponseRules::mapTransport(code, false, true), APIError::offline()) << code;
     }
     EXPECT_EQ(APIResponseRules::mapTransport(R::HostNotFoundError, false, false), APIError::offline());

@@ -59,8 +59,8 @@ public:
         ++registerCalls;
         lastRegisteredDevice = device;
         lastRegistrationToken = accessToken;
-        auto answer =
-            co_await mock.registerDevice(std::move(device), std::move(accessToken), std::move(stop));
+        auto registering = mock.registerDevice(std::move(device), std::move(accessToken), std::move(stop));
+        auto answer = co_await registering;
         if (registrationFailure) {
             throw *registrationFailure;
         }

@@ -50,6 +50,9 @@ protected:
         engine.setTotals(1000, 2000);
     }
 
+    // Lets loops and requests ended by the test finish while the clock still exists.
+    void TearDown() override { VirtualClock::drain(); }
+
     QString base() const { return QString::fromStdString(engine.baseURL()); }
 
     // Real events until n requests have been answered (or failed), then their handling on the main thread.

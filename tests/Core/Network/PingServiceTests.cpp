@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -95,8 +96,16 @@ protected:
         return done;
     }
 
+    // Ends the service's loop and lets it unwind while the clock still exists.
+    void TearDown() override
+    {
+        owned.reset();
+        VirtualClock::drain();
+    }
+
     VirtualClock clock;
-    PingService service{clock};
+    std::optional<PingService> owned{std::in_place, clock};
+    PingService &service = *owned;
 };
 
 } // namespace

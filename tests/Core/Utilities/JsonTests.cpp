@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
 const QJsonObject sample = *Json::parseObject(R"({"s":"x","b":true,"i":42,"f":1.5,"big":9007199254740993,
-    "huge":1e300,"n":null,"o":{"k":1},"a":[1]})");
+    "huge":1e300,"n":null,"o":{"k":1},"a":[1],"max":9223372036854775807,"min":-9223372036854775808})");
 
 TEST(JsonTest, ReadersAcceptTheirTypeOnly)
 {
@@ -16,6 +17,8 @@ TEST(JsonTest, ReadersAcceptTheirTypeOnly)
     EXPECT_EQ(Json::requiredInt(sample, "i"), 42);
     // Integers beyond a double's exact range come back exactly.
     EXPECT_EQ(Json::requiredInt(sample, "big"), 9007199254740993LL);
+    EXPECT_EQ(Json::requiredInt(sample, "max"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(Json::requiredInt(sample, "min"), std::numeric_limits<qint64>::min());
     EXPECT_EQ(Json::requiredDouble(sample, "f"), 1.5);
     EXPECT_EQ(Json::requiredDouble(sample, "i"), 42.0);
     EXPECT_EQ(Json::requiredObject(sample, "o").value("k").toInt(), 1);

@@ -1,0 +1,188 @@
+#include "Core/Tunnel/ConnectionController.h"
+
+#include "Core/Concurrency/Sleep.h"
+#include "Core/Network/NetworkMonitor.h"
+#include "Core/Tunnel/VPNManagerService.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool isBusyOrReconnecting(const ConnectionState &state)
+{
+    using Kind = ConnectionState::Kind;
+    switch (state.kind()) {
+    case Kind::preparing:
+    case Kind::downloadingConfig:
+    case Kind::validatingConfig:
+    case Kind::connecting:
+    case Kind::disconnecting:
+    case Kind::reconnecting:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> ConnectionController::toggle()
+{
+    if (isBusyOrReconnecting(m_state)) {
+        const Job<void> run = m_connectTask;
+        cancelConnect();
+        if (run.isValid()) {
+            co_await run;
+        }
+        co_return;
+    }
+    if (m_state.kind() == ConnectionState::Kind::connected) {
+        auto disconnecting = disconnect();
+        co_await disconnecting;
+        co_return;
+    }
+    auto connecting = connect(false);
+    co_await connecting;
+}
+
+QCoro::Task<void> ConnectionController::disconnect()
+{
+    cancelReconnect();
+    if (isBusyOrReconnecting(m_state)) {
+        // The run's own cancellation handling moves the state on.
+        const Job<void> run = m_connectTask;
+        cancelConnect();
+        if (run.isValid()) {
+            co_await run;
+        }
+        co_return;
+    }
+    if (m_state.kind() != ConnectionState::Kind::connected) {
+        co_return;
+    }
+
+    QPointer<ConnectionController> self(this);
+    m_ownsStateMachine = true;
+    setState(ConnectionState::disconnecting());
+    log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("disconnect requested"));
+    if (m_forceSimulated) {
+        try {
+            auto pause = sleepFor(m_clock, 200ms, m_lifetime.get_token());
+            co_await pause;
+        } catch (const CancellationError &) {
+            // An interrupted pause counts as finished.
+        }
+        if (!self) {
+            co_return;
+        }
+        setState(ConnectionState::disconnected());
+        log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("disconnected (simulated)"));
+    } else {
+        m_vpnManager->stop();
+        auto stopped = waitForVPNStop(stopTimeout, m_lifetime.get_token());
+        co_await stopped;
+        if (!self) {
+            co_return;
+        }
+        setState(ConnectionState::disconnected());
+        log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("disconnected"));
+    }
+    m_ownsStateMachine = false;
+}
+
+void ConnectionController::handleNEStatus(TunnelStatus status)
+{
+    if (m_ownsStateMachine) {
+        return;
+    }
+    switch (status) {
+    case TunnelStatus::invalid:
+    case TunnelStatus::disconnected:
+        // A tunnel the system took down is not brought back.
+        if (m_state.kind() == ConnectionState::Kind::connected) {
+            setState(ConnectionState::disconnected());
+        }
+        return;
+    case TunnelStatus::reasserting:
+        setState(ConnectionState::reconnecting(QStringLiteral("system reasserting")));
+        return;
+    case TunnelStatus::connected:
+        // A connection already shown keeps its time.
+        if (m_state.kind() != ConnectionState::Kind::connected) {
+            setState(ConnectionState::connected(currentMetadata()));
+        }
+        return;
+    case TunnelStatus::connecting:
+    case TunnelStatus::disconnecting:
+        return;
+    }
+}
+
+void ConnectionController::handleNetworkChange(const NetworkPath &path)
+{
+    // Every satisfied path counts, a repeat of the same one included.
+    if (m_state.kind() == ConnectionState::Kind::connected && path.status == NetworkPath::Status::satisfied) {
+        scheduleReconnect(QStringLiteral("network changed"), networkChangeDebounce);
+    }
+}
+
+void ConnectionController::scheduleReconnect(const QString &reason, Clock::Duration debounce)
+{
+    if (!m_autoReconnectEnabled()) {
+        return;
+    }
+    if (m_state.kind() != ConnectionState::Kind::connected) {
+        return;
+    }
+    if (m_reconnectTask.isValid()) {
+        // The pending attempt keeps its own timer.
+        log(LogLine::Source::system, LogLine::Level::debug,
+            reason + QStringLiteral("; reconnect already pending"));
+        return;
+    }
+    m_reconnectPreviousMetadata = *m_state.metadata();
+    m_reconnectGeneration += 1;
+    const std::int64_t generation = m_reconnectGeneration;
+    setState(ConnectionState::reconnecting(reason));
+    log(LogLine::Source::system, LogLine::Level::info, reason + QStringLiteral("; reconnecting"));
+
+    QPointer<ConnectionController> self(this);
+    m_reconnectTask = Job<void>::start([self, debounce, generation](std::stop_token stop) {
+        return runReconnect(self, debounce, generation, std::move(stop));
+    });
+}
+
+QCoro::Task<void> ConnectionController::runReconnect(QPointer<ConnectionController> self,
+                                                     Clock::Duration debounce, std::int64_t generation,
+                                                     std::stop_token stop)
+{
+    if (!self) {
+        co_return;
+    }
+    bool interrupted = false;
+    try {
+        auto pause = sleepFor(self->m_clock, debounce, stop);
+        co_await pause;
+    } catch (const CancellationError &) {
+        interrupted = true;
+    }
+    // A cancelled or superseded attempt does nothing.
+    if (interrupted || !self || self->m_reconnectGeneration != generation ||
+        !self->m_reconnectTask.isValid()) {
+        co_return;
+    }
+    self->m_vpnManager->stop();
+    auto stopped = self->waitForVPNStop(stopTimeout, stop);
+    co_await stopped;
+    if (!self) {
+        co_return;
+    }
+    if (!stop.stop_requested()) {
+        auto connecting = self->connect(true);
+        co_await connecting;
+    }
+    if (self && self->m_reconnectGeneration == generation) {
+        self->m_reconnectTask = {};
+        self->m_reconnectPreviousMetadata.reset();
+    }
+}
