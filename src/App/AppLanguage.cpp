@@ -1,5 +1,6 @@
 #include "App/AppLanguage.h"
 
+#include "Core/Utilities/RawValue.h"
 #include "Platform/PlatformNames.h"
 #include "Platform/SystemInfo.h"
 
@@ -22,12 +23,7 @@ QString rawValue(AppLanguage language)
 
 std::optional<AppLanguage> fromRawValue(const QString &raw)
 {
-    for (const auto language : allCases) {
-        if (rawValue(language) == raw) {
-            return language;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, raw, rawValue);
 }
 
 AppLanguage systemResolved()

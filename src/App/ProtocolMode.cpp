@@ -1,5 +1,7 @@
 #include "App/ProtocolMode.h"
 
+#include "Core/Utilities/RawValue.h"
+
 namespace ProtocolModes {
 
 QString rawValue(ProtocolMode mode)
@@ -19,12 +21,7 @@ QString rawValue(ProtocolMode mode)
 
 std::optional<ProtocolMode> fromRawValue(const QString &raw)
 {
-    for (const auto mode : allCases) {
-        if (rawValue(mode) == raw) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, raw, rawValue);
 }
 
 QString label(ProtocolMode mode, AppLanguage language)

@@ -1,5 +1,7 @@
 #include "Core/Logs/LogLine.h"
 
+#include "Core/Utilities/RawValue.h"
+
 LogLine LogLine::make(Source source, Level level, const QString &message, const Clock &clock)
 {
     return LogLine{QUuid::createUuid(), clock.wallNow(), source, level, message};
@@ -37,20 +39,10 @@ QString LogLine::rawValue(Level level)
 
 std::optional<LogLine::Source> LogLine::sourceFromRawValue(const QString &raw)
 {
-    for (const auto source : allSources) {
-        if (rawValue(source) == raw) {
-            return source;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allSources, raw, [](Source source) { return rawValue(source); });
 }
 
 std::optional<LogLine::Level> LogLine::levelFromRawValue(const QString &raw)
 {
-    for (const auto level : allLevels) {
-        if (rawValue(level) == raw) {
-            return level;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allLevels, raw, [](Level level) { return rawValue(level); });
 }

@@ -36,6 +36,10 @@ void LogStore::append(const LogLine &line)
 
 void LogStore::flushPending()
 {
+    // A threshold flush forgets a sleeping timer without cancelling it; when it fires it flushes again,
+    // usually finding nothing. Forgotten before publishing, so that a line appended by an observer of the
+    // change schedules a flush of its own instead of waiting for the next append.
+    m_flushTask.reset();
     if (!m_pending.isEmpty()) {
         m_lines.append(m_pending);
         m_pending.clear();
@@ -45,9 +49,6 @@ void LogStore::flushPending()
             emit linesChanged();
         }
     }
-    // A threshold flush forgets a sleeping timer without cancelling it; when it fires it flushes again,
-    // usually finding nothing.
-    m_flushTask.reset();
 }
 
 QString LogStore::exportText(int limit) const

@@ -35,10 +35,7 @@ const EncryptedFileKeychainStore::Blob &EncryptedFileKeychainStore::loadBlob()
     if (m_cachedBlob) {
         return *m_cachedBlob;
     }
-    if (!SecureFile::exists(m_url)) {
-        return m_cachedBlob.emplace();
-    }
-    const QByteArray contents = SecureFile::readAll(m_url);
+    const QByteArray contents = SecureFile::readIfPresent(m_url);
     if (contents.isEmpty()) {
         return m_cachedBlob.emplace();
     }
@@ -66,9 +63,7 @@ void EncryptedFileKeychainStore::quarantineUnreadableBlob()
 void EncryptedFileKeychainStore::persistBlob(const Blob &blob)
 {
     const QByteArray sealed = Crypto::seal(KeychainEntries::encode(blob), m_key);
-    SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
     SecureFile::writeAtomically(m_url, sealed, QStringLiteral(".secrets.tmp."));
-    SecureFile::setPermissions(m_url, 0600);
     m_cachedBlob = blob;
 }
 
@@ -76,19 +71,14 @@ void EncryptedFileKeychainStore::save(const QByteArray &data, const QString &ser
 {
     const std::lock_guard queue(m_queue);
     Blob blob = loadBlob();
-    blob.insert(KeychainEntries::entryKey(service, account), KeychainEntries::toBase64(data));
+    KeychainEntries::setValue(blob, service, account, data);
     persistBlob(blob);
 }
 
 std::optional<QByteArray> EncryptedFileKeychainStore::load(const QString &service, const QString &account)
 {
     const std::lock_guard queue(m_queue);
-    const Blob &blob = loadBlob();
-    const auto it = blob.constFind(KeychainEntries::entryKey(service, account));
-    if (it == blob.constEnd()) {
-        return std::nullopt;
-    }
-    return KeychainEntries::fromBase64(it.value());
+    return KeychainEntries::value(loadBlob(), service, account);
 }
 
 QMap<QString, QString> EncryptedFileKeychainStore::loadStrings(const QString &service,
@@ -98,11 +88,7 @@ QMap<QString, QString> EncryptedFileKeychainStore::loadStrings(const QString &se
     const Blob &blob = loadBlob();
     QMap<QString, QString> result;
     for (const QString &account : accounts) {
-        const auto it = blob.constFind(KeychainEntries::entryKey(service, account));
-        if (it == blob.constEnd()) {
-            continue;
-        }
-        if (const auto data = KeychainEntries::fromBase64(it.value())) {
+        if (const auto data = KeychainEntries::value(blob, service, account)) {
             if (auto text = KeychainEntries::strictUtf8(*data)) {
                 result.insert(account, std::move(*text));
             }

@@ -4,16 +4,11 @@
 #include "Core/Security/SecureFile.h"
 #include "Core/Utilities/Json.h"
 
-#include <QFileInfo>
-
 FileKeychainStore::FileKeychainStore(QString url) : m_url(std::move(url)) {}
 
 FileKeychainStore::Entries FileKeychainStore::readMap() const
 {
-    if (!SecureFile::exists(m_url)) {
-        return {};
-    }
-    const QByteArray contents = SecureFile::readAll(m_url);
+    const QByteArray contents = SecureFile::readIfPresent(m_url);
     if (contents.isEmpty()) {
         return {};
     }
@@ -27,30 +22,23 @@ FileKeychainStore::Entries FileKeychainStore::readMap() const
 
 void FileKeychainStore::writeMap(const Entries &entries) const
 {
-    SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
     // Renamed over the old file, so a store file exists at every moment.
     SecureFile::writeAtomically(m_url, KeychainEntries::encode(entries),
                                 QStringLiteral(".dev-keychain.tmp."));
-    SecureFile::setPermissions(m_url, 0600);
 }
 
 void FileKeychainStore::save(const QByteArray &data, const QString &service, const QString &account)
 {
     const std::lock_guard queue(m_queue);
     Entries entries = readMap();
-    entries.insert(KeychainEntries::entryKey(service, account), KeychainEntries::toBase64(data));
+    KeychainEntries::setValue(entries, service, account, data);
     writeMap(entries);
 }
 
 std::optional<QByteArray> FileKeychainStore::load(const QString &service, const QString &account)
 {
     const std::lock_guard queue(m_queue);
-    const Entries entries = readMap();
-    const auto it = entries.constFind(KeychainEntries::entryKey(service, account));
-    if (it == entries.constEnd()) {
-        return std::nullopt;
-    }
-    return KeychainEntries::fromBase64(it.value());
+    return KeychainEntries::value(readMap(), service, account);
 }
 
 void FileKeychainStore::remove(const QString &service, const QString &account)

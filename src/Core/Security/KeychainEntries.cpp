@@ -40,6 +40,22 @@ std::optional<QMap<QString, QString>> decode(const QByteArray &json)
     return entries;
 }
 
+std::optional<QByteArray> value(const QMap<QString, QString> &entries, const QString &service,
+                                const QString &account)
+{
+    const auto it = entries.constFind(entryKey(service, account));
+    if (it == entries.constEnd()) {
+        return std::nullopt;
+    }
+    return fromBase64(it.value());
+}
+
+void setValue(QMap<QString, QString> &entries, const QString &service, const QString &account,
+              const QByteArray &data)
+{
+    entries.insert(entryKey(service, account), toBase64(data));
+}
+
 std::optional<QByteArray> fromBase64(const QString &text)
 {
     // Padding is required; Qt alone would accept a text without it.

@@ -63,7 +63,10 @@ QString redactString(const QString &text)
     // Unicode properties so that \s and \b treat non-ASCII blanks and letters as the log's readers do.
     // One set per thread: the redactor is called from any thread.
     constexpr auto options = QRegularExpression::UseUnicodePropertiesOption;
-    thread_local const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._\-]+)"), options);
+    // Every character a bearer token may hold ("~", "+", "/" and trailing "=" too), so that no part of one
+    // stays behind the placeholder.
+    thread_local const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._~+/\-]+=*)"),
+                                                 options);
     thread_local const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
     thread_local const QRegularExpression query(
         QStringLiteral(R"(([?&](?:token|key|access_token|refresh_token|subscription_key)=)[^&\s]+)"),

@@ -58,18 +58,13 @@ QString FileOperationError::description() const
 
 namespace SecureFile {
 
-bool exists(const QString &path)
+QByteArray readIfPresent(const QString &path)
 {
     struct stat info
     {};
-    if (::lstat(nativePath(path).constData(), &info) == 0) {
-        return true;
+    if (::lstat(nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return {};
     }
-    return errno != ENOENT && errno != ENOTDIR;
-}
-
-QByteArray readAll(const QString &path)
-{
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw FileOperationError(QStringLiteral("open"), path, errno);
@@ -118,6 +113,7 @@ void setPermissions(const QString &path, mode_t mode)
 void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix)
 {
     const QString directory = QFileInfo(path).absolutePath();
+    createDirectory(directory);
     const QString temporary = directory + QLatin1Char('/') + tempPrefix + newUuidString();
     const QByteArray nativeTemporary = nativePath(temporary);
 
@@ -150,6 +146,7 @@ void writeAtomically(const QString &path, const QByteArray &bytes, const QString
         throw FileOperationError(QStringLiteral("rename"), path, error);
     }
     syncDirectory(directory);
+    setPermissions(path, 0600);
 }
 
 } // namespace SecureFile

@@ -24,18 +24,17 @@ private:
 // Owner-only file handling for the secret stores.
 namespace SecureFile {
 
-// False only when nothing is at path; a path that cannot be examined counts as existing, so that the
-// following read reports why.
-bool exists(const QString &path);
-// The whole file; throws FileOperationError.
-QByteArray readAll(const QString &path);
+// The whole file, or empty when nothing is at path (a store reads a missing and an empty file alike). A
+// path that cannot be examined counts as present, so that the read reports why. Throws FileOperationError.
+QByteArray readIfPresent(const QString &path);
 // Creates the directory and its missing parents, each new one with permissions 0700; failures are ignored.
 void createDirectory(const QString &path);
 // Sets permissions, ignoring failure.
 void setPermissions(const QString &path, mode_t mode);
-// Writes bytes to a new file named tempPrefix + an upper-case UUID beside path, created with 0600, flushed
-// to disk, then renamed over path, so that path always holds either the old or the new contents. Throws
-// FileOperationError; the temporary file is removed on failure.
+// Creates the directory of path when missing (0700, failure ignored), writes bytes to a new file named
+// tempPrefix + an upper-case UUID beside path, created with 0600, flushed to disk, then renamed over path,
+// so that path always holds either the old or the new contents, and finally sets path's permissions to
+// 0600 (failure ignored). Throws FileOperationError; the temporary file is removed on failure.
 void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix);
 
 } // namespace SecureFile

@@ -24,6 +24,11 @@ bool isBusyOrReconnecting(const ConnectionState &state)
     }
 }
 
+ConnectionState systemReasserting()
+{
+    return ConnectionState::reconnecting(QStringLiteral("system reasserting"));
+}
+
 } // namespace
 
 QCoro::Task<void> ConnectionController::toggle()
@@ -98,13 +103,14 @@ void ConnectionController::handleNEStatus(TunnelStatus status)
     switch (status) {
     case TunnelStatus::invalid:
     case TunnelStatus::disconnected:
-        // A tunnel the system took down is not brought back.
-        if (m_state.kind() == ConnectionState::Kind::connected) {
+        // A tunnel the system took down is not brought back. One the system was re-establishing counts
+        // as shown connected: otherwise "reconnecting" would stay on screen with nothing reconnecting.
+        if (m_state.kind() == ConnectionState::Kind::connected || m_state == systemReasserting()) {
             setState(ConnectionState::disconnected());
         }
         return;
     case TunnelStatus::reasserting:
-        setState(ConnectionState::reconnecting(QStringLiteral("system reasserting")));
+        setState(systemReasserting());
         return;
     case TunnelStatus::connected:
         // A connection already shown keeps its time.

@@ -91,6 +91,22 @@ TEST_F(LogStoreTest, FiftiethPendingLinePublishesAtOnce)
     EXPECT_EQ(changes.count(), 2);
 }
 
+TEST_F(LogStoreTest, ALineAppendedWhileAFlushPublishesIsPublishedByTheNextFlush)
+{
+    bool logged = false;
+    QObject::connect(&store, &LogStore::linesChanged, &store, [&] {
+        if (!logged) {
+            logged = true;
+            store.append(line("seen the change"));
+        }
+    });
+    store.append(line("first"));
+    clock.advance(120ms);
+    ASSERT_EQ(messages(), QStringList{"first"});
+    clock.advance(120ms);
+    EXPECT_EQ(messages(), (QStringList{"first", "seen the change"}));
+}
+
 TEST_F(LogStoreTest, KeepsTheNewestLinesUpToCapacity)
 {
     for (int i = 0; i < 1200; ++i) {

@@ -18,6 +18,8 @@ TEST(SecretRedactorTest, StringRedactionTable)
     const Case cases[] = {
         {"Authorization: Bearer eyJ.abc-DEF_1", "Authorization: Bearer REDACTED"},
         {"Bearer \t  tok123 next", "Bearer REDACTED next"},
+        // A token with the rarer characters of its grammar is hidden whole, not cut short at the first one.
+        {"Authorization: Bearer ab~c+d/e==, next", "Authorization: Bearer REDACTED, next"},
         // Case-sensitive: other spellings of the scheme are left alone.
         {"authorization: bearer eyJ.abc", "authorization: bearer eyJ.abc"},
         {"Authorization: Basic dXNlcjpwYXNz==", "Authorization: Basic REDACTED"},

@@ -107,6 +107,12 @@ TEST_F(ConnectionControllerEventTest, MirrorsTheSystemStatusOnlyWhileNoRunOrDisc
         {ConnectionState::idle(), false, 0, ConnectionState::idle()},
         {failed, false, 4, reasserting},
         {live, false, 4, reasserting},
+        // A tunnel that drops while the system re-establishes it is down, not reconnecting forever;
+        // the controller's own pending reconnect is left alone.
+        {reasserting, false, 1, ConnectionState::disconnected()},
+        {reasserting, false, 0, ConnectionState::disconnected()},
+        {ConnectionState::reconnecting(QStringLiteral("network changed")), false, 1,
+         ConnectionState::reconnecting(QStringLiteral("network changed"))},
         {failed, false, 3, now},
         {ConnectionState::idle(), false, 3, now},
         {live, false, 3, live},
