@@ -1,5 +1,7 @@
 #include "support/FakeEngineAPI.h"
 
+#include "support/BackgroundHttpServer.h"
+
 #include <httplib.h>
 
 #include <cstdio>
@@ -104,12 +106,7 @@ bool FakeEngineAPI::start(int port)
         return false;
     }
     m_port = bound;
-    m_server = std::move(server);
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
-    // stop() is ignored by a server that has not started listening yet, so wait for that.
-    while (!m_server->is_running()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    m_server = std::make_unique<BackgroundHttpServer>(std::move(server));
     return true;
 }
 
@@ -123,10 +120,6 @@ void FakeEngineAPI::stop()
         m_stopping = true;
     }
     m_release.notify_all();
-    m_server->stop();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
     m_server.reset();
     m_port = 0;
 }

@@ -7,12 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+class BackgroundHttpServer;
 
 // A stand-in for the tunnel engine's local HTTP API on 127.0.0.1: "/proxies/auto" (the automatic
 // selector and its current outbound) and "/connections" (the traffic counters), guarded by a bearer
@@ -89,8 +86,7 @@ private:
     std::string outboundBody() const;
     std::string trafficBody() const;
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<BackgroundHttpServer> m_server;
     int m_port = 0;
     bool m_keepAlive = false;
 

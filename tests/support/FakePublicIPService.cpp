@@ -1,5 +1,7 @@
 #include "support/FakePublicIPService.h"
 
+#include "support/BackgroundHttpServer.h"
+
 #include <httplib.h>
 
 FakePublicIPService::FakePublicIPService() = default;
@@ -65,8 +67,7 @@ bool FakePublicIPService::start()
         return false;
     }
     m_port = bound;
-    m_server = std::move(server);
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    m_server = std::make_unique<BackgroundHttpServer>(std::move(server));
     return true;
 }
 
@@ -80,10 +81,6 @@ void FakePublicIPService::stop()
         m_stopping = true;
     }
     m_release.notify_all();
-    m_server->stop();
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
     m_server.reset();
     m_port = 0;
 }

@@ -4,13 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+class BackgroundHttpServer;
 
 // The public-IP lookup service and the IP geolocation service in one server on 127.0.0.1, on its own
 // thread. The lookup answers at "/" (publicIPURL()), the geolocation service under "/geo/"
@@ -59,8 +56,7 @@ private:
     };
     Route &route(Service service) { return service == Service::publicIP ? m_publicIP : m_geolocation; }
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<BackgroundHttpServer> m_server;
     int m_port = 0;
 
     mutable std::mutex m_mutex;

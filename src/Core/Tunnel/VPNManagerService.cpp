@@ -36,18 +36,6 @@ const T *storedValue(const std::optional<ProviderConfiguration> &configuration, 
     return std::get_if<T>(&it.value());
 }
 
-// Platform errors become diagnostic text; anything else is described as it stands.
-QString describeFailure(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const TunnelError &e) {
-        return describeNSError(e);
-    } catch (...) {
-        return describeException(std::current_exception());
-    }
-}
-
 } // namespace
 
 VPNManagerService::VPNManagerService(TunnelSystem &tunnelSystem, SettingsStore &settings, QObject *parent)
@@ -295,14 +283,8 @@ QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
     profile->protocolConfiguration = protocol;
     profile->isEnabled = true;
 
-    std::optional<TunnelError> failure;
-    try {
-        co_await m_tunnelSystem.saveProfile(profile);
-        co_await m_tunnelSystem.reloadProfile(profile);
-    } catch (const TunnelError &e) {
-        failure = e;
-    }
-    if (failure) {
+    auto saving = saveAndReload(m_tunnelSystem, profile);
+    if (const std::optional<TunnelError> failure = co_await saving) {
         if (failure->code() == TunnelError::configurationReadWriteFailed) {
             setAuthorization(VPNAuthorizationStatus::denied);
         }
@@ -323,18 +305,36 @@ QCoro::Task<void> VPNManagerService::applyKillSwitch()
     profile->protocolConfiguration->includeAllNetworks = m_killSwitchEnabled;
     profile->protocolConfiguration->excludeLocalNetworks = m_killSwitchEnabled;
 
-    // Also runs as a task of its own that nobody awaits: it must not outlive the service or throw.
+    // Also runs as a task of its own that nobody awaits: it must not throw, and the service may be gone
+    // by the time the save ends, so nothing after it touches the service unless it is still there.
     const QPointer<VPNManagerService> self(this);
-    std::exception_ptr failure;
+    std::optional<QString> failure;
     try {
-        co_await m_tunnelSystem.saveProfile(profile);
-        co_await m_tunnelSystem.reloadProfile(profile);
+        auto saving = saveAndReload(m_tunnelSystem, profile);
+        if (const std::optional<TunnelError> error = co_await saving) {
+            failure = describeNSError(*error);
+        }
     } catch (...) {
-        failure = std::current_exception();
+        failure = describeException(std::current_exception());
     }
     if (failure && self) {
-        setLastError(QStringLiteral("Couldn't update kill-switch: ") + describeFailure(failure));
+        self->setLastError(QStringLiteral("Couldn't update kill-switch: ") + *failure);
     }
+}
+
+QCoro::Task<std::optional<TunnelError>>
+VPNManagerService::saveAndReload(TunnelSystem &system, std::shared_ptr<TunnelProfile> profile)
+{
+    std::optional<TunnelError> failure;
+    try {
+        auto saving = system.saveProfile(profile);
+        co_await saving;
+        auto reloading = system.reloadProfile(profile);
+        co_await reloading;
+    } catch (const TunnelError &e) {
+        failure = e;
+    }
+    co_return std::optional<TunnelError>(failure);
 }
 
 QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
@@ -375,14 +375,8 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
     profile->protocolConfiguration = protocol;
     profile->isEnabled = true;
 
-    std::optional<TunnelError> failure;
-    try {
-        co_await m_tunnelSystem.saveProfile(profile);
-        co_await m_tunnelSystem.reloadProfile(profile);
-    } catch (const TunnelError &e) {
-        failure = e;
-    }
-    if (failure) {
+    auto saving = saveAndReload(m_tunnelSystem, profile);
+    if (const std::optional<TunnelError> failure = co_await saving) {
         throw VPNManagerError::saveFailed(describeNSError(*failure));
     }
     m_manager = profile;

@@ -97,6 +97,10 @@ private:
     QCoro::Task<TunnelProfileList> loadSavedManagers();
     QCoro::Task<std::shared_ptr<TunnelProfile>> loadCurrentSavedManager();
     QCoro::Task<void> applyKillSwitch();
+    // Writes the profile to the preferences and reads it back; the platform's failure is returned, not
+    // thrown. It needs nothing of the service, which a kill-switch task may outlive.
+    static QCoro::Task<std::optional<TunnelError>> saveAndReload(TunnelSystem &system,
+                                                                 std::shared_ptr<TunnelProfile> profile);
     static ProviderConfiguration baseProviderConfiguration(const QString &providerBundleID,
                                                            const QByteArray &singBoxConfig,
                                                            std::optional<bool> detailedLogs,

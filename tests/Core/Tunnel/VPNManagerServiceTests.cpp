@@ -1,3 +1,4 @@
+#include "Core/Concurrency/PostToMain.h"
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Platform/InfoDictionary.h"
 #include "support/AsyncTest.h"
@@ -329,6 +330,36 @@ TEST_F(VPNManagerServiceTest, CancelledCallerStopsWaitingForTheActivationAndTheL
     EXPECT_EQ(system.activationRequests(), 1);
 }
 
+TEST_F(VPNManagerServiceTest, UpdateAndReinstallStopWaitingForTheActivationWhenCancelled)
+{
+    system.setActivationAnswer(std::nullopt);
+    const std::function<QCoro::Task<void>(std::stop_token)> operations[] = {
+        [this](std::stop_token token) {
+            return service->updateConfiguration("{}", std::nullopt, false, "s", std::move(token));
+        },
+        [this](std::stop_token token) { return service->reinstallProfile(std::move(token)); },
+    };
+    for (const auto &operation : operations) {
+        std::stop_source stop;
+        auto waiting = track(operation(stop.get_token()));
+        clock.advance(0s);
+        ASSERT_FALSE(waiting->done());
+        stop.request_stop();
+        clock.advance(0s);
+        EXPECT_TRUE(waiting->threw<CancellationError>());
+    }
+    EXPECT_TRUE(system.storedProfiles().empty());
+
+    // A service that goes away releases its waiter too.
+    auto waiting = track(service->installIfNeeded());
+    clock.advance(0s);
+    service.reset();
+    clock.advance(0s);
+    EXPECT_TRUE(waiting->threw<CancellationError>());
+    system.answerActivation(2, Answer::completed());
+    clock.advance(0s);
+}
+
 TEST_F(VPNManagerServiceTest, StatusFollowsOnlyTheLoadedProfilesOwnSession)
 {
     system.addStoredProfile(storedProfile(currentConfiguration(), true, true, "other.provider")); // P1
@@ -406,6 +437,21 @@ TEST_F(VPNManagerServiceTest, KillSwitchIsStoredAndAppliedToTheLoadedProfile)
     EXPECT_EQ(service->lastError(),
               QStringLiteral("Couldn't update kill-switch: ") + describeNSError(readWriteError()));
     EXPECT_EQ(settings.value(VPNManagerService::killSwitchKey), QVariant(false));
+}
+
+TEST_F(VPNManagerServiceTest, KillSwitchSaveOutlivedByTheServiceEndsQuietly)
+{
+    ASSERT_TRUE(run(service->installIfNeeded()).value);
+    system.clearCalls();
+    system.failNext(FakeTunnelSystem::Operation::reload, readWriteError());
+
+    service->setKillSwitchEnabled(false);
+    // The application shuts down while the save that the switch started is under way.
+    postToMain([this] { service.reset(); });
+    clock.advance(0s);
+
+    EXPECT_EQ(system.calls(), (QStringList{"save P1", "reload P1"}));
+    EXPECT_FALSE(storedProtocol().includeAllNetworks);
 }
 
 TEST_F(VPNManagerServiceTest, KillSwitchStartsFromTheStoredSetting)
