@@ -267,6 +267,18 @@ TEST_F(PingServiceTest, StopOrRestartDropsTheBatchInFlightAndAbortsItsConnection
     EXPECT_EQ(service.samples().count(open.key()), 1u);
 }
 
+TEST_F(PingServiceTest, DestroyingTheServiceMidBatchClosesItsConnections)
+{
+    const Endpoint silent(Endpoint::Kind::silent);
+    const Endpoint open(Endpoint::Kind::accepting);
+    service.start({open.target(), silent.target()}, 30.0);
+    ASSERT_TRUE(waitUntil([&] { return pendingConnects({silent.port()}) == 1; }));
+    owned.reset();
+    ASSERT_TRUE(waitUntil([&] { return pendingConnects({silent.port()}) == 0; }));
+    clock.advance(60s);
+    EXPECT_EQ(clock.pendingTimers(), 0u) << "no time-out or pause is left behind";
+}
+
 TEST_F(PingServiceTest, KeysMergeAcrossBatchesUntilAnEmptyList)
 {
     const Endpoint open(Endpoint::Kind::accepting);
