@@ -2,7 +2,7 @@
 
 const char *ErrorBase::what() const noexcept
 {
-    m_what = description().toUtf8();
+    std::call_once(m_whatOnce, [this] { m_what = description().toUtf8(); });
     return m_what.constData();
 }
 
