@@ -23,6 +23,10 @@
 //   signal StatusChanged(s profileIdentifier, i status)
 //
 // Errors the provider itself replies with are named below its interface's "Error." prefix.
+//
+// The provider names the tunnel's network device "quorvane0": the client's network-path monitor
+// (PathSource.h) ignores changes of that device alone, which are the tunnel's own and not a change of
+// the way out.
 namespace LinuxTunnelProviderBus {
 
 inline const QString serviceName = QStringLiteral("com.quorvane.client.tunnel");

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cstdio>
 #include <limits>
 
 #include <sys/stat.h>
@@ -236,21 +237,35 @@ std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
     const QJsonValue list = document.object().value(QStringLiteral("profiles"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
-        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
-            .withFailureReason(QStringLiteral("the file is not a profile list"));
+        throw setAsideUnreadable(QStringLiteral("the file is not a profile list"));
     }
     std::vector<StoredProfile> profiles;
     for (const QJsonValue &entry : list.toArray()) {
         auto profile = profileFromJson(entry);
         if (!profile) {
-            throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
-                .withFailureReason(QStringLiteral("a profile is malformed"));
+            throw setAsideUnreadable(QStringLiteral("a profile is malformed"));
         }
         profiles.push_back(std::move(*profile));
     }
     return profiles;
+}
+
+TunnelError LinuxTunnelSystem::setAsideUnreadable(const QString &reason) const
+{
+    // Kept beside, never read again: the client makes its profile anew, instead of failing on every
+    // load until someone removes the file by hand.
+    const QString moved =
+        m_path + QStringLiteral(".corrupt.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    TunnelError error = preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path);
+    error.withFailureReason(reason);
+    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(moved).constData()) == 0) {
+        ::chmod(QFile::encodeName(moved).constData(), S_IRUSR | S_IWUSR);
+        error.withDetail(QStringLiteral("setAside"), moved);
+    }
+    return error;
 }
 
 void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const

@@ -38,7 +38,10 @@ private slots:
     void onProviderGone();
 
 private:
+    // A file that is not a profile list fails this read and is set aside, so that the next read starts
+    // without profiles.
     std::vector<StoredProfile> readProfiles() const;
+    TunnelError setAsideUnreadable(const QString &reason) const;
     void writeProfiles(const std::vector<StoredProfile> &profiles) const;
     QDBusMessage providerCall(const QString &method) const;
     // onReply gets the reply or the error on a later turn of the event loop.

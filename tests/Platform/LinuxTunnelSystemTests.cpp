@@ -97,13 +97,29 @@ TEST_F(LinuxTunnelSystemTest, UnreadableOrUnwritablePreferencesAreCode5)
 {
     QDir().mkpath(dir.path() + QStringLiteral("/tunnel"));
     QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"profiles\":[{\"identifier\":\"A\"}]}");
-    file.close();
-    auto outcome = runTask(system.loadAllProfiles());
-    ASSERT_TRUE(outcome.threw<TunnelError>());
-    EXPECT_EQ(errorOf(outcome.error).code(), TunnelError::configurationReadWriteFailed);
-    EXPECT_EQ(errorOf(outcome.error).domain(), TunnelError::vpnErrorDomain);
+    for (const QByteArray &contents : {QByteArray("{\"profiles\":[{\"identifier\":\"A\"}]}"),
+                                       QByteArray("not json"), QByteArray("{\"profiles\":{}}")}) {
+        SCOPED_TRACE(contents.toStdString());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.close();
+        auto outcome = runTask(system.loadAllProfiles());
+        ASSERT_TRUE(outcome.threw<TunnelError>());
+        EXPECT_EQ(errorOf(outcome.error).code(), TunnelError::configurationReadWriteFailed);
+        EXPECT_EQ(errorOf(outcome.error).domain(), TunnelError::vpnErrorDomain);
+
+        // The file is kept aside, owner-only, and the next load starts afresh instead of failing for ever.
+        const QStringList aside = QDir(dir.path() + QStringLiteral("/tunnel"))
+                                      .entryList({QStringLiteral("profiles.json.corrupt.*")});
+        ASSERT_EQ(aside.size(), 1);
+        const QString asidePath = dir.path() + QStringLiteral("/tunnel/") + aside.first();
+        struct stat info
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(asidePath).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        QFile::remove(asidePath);
+        EXPECT_TRUE(runTask(system.loadAllProfiles()).get().empty());
+    }
 
     // A folder that cannot be made.
     LinuxTunnelSystem blocked(path() + QStringLiteral("/below-a-file/profiles.json"),

@@ -1,11 +1,11 @@
 #include "Core/Config/ConfigNormalizer.h"
 
 #include "Core/Config/JsonParseError.h"
+#include "Core/Config/RealityOutbound.h"
 #include "Core/Utilities/Json.h"
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonParseError>
 #include <QList>
 #include <QSet>
 
@@ -47,15 +47,11 @@ void addUtlsToRealityOutbounds(Work &work)
             continue;
         }
         QJsonObject outbound = work.outbounds.at(i).toObject();
-        const QJsonValue tlsValue = outbound.value("tls"_L1);
-        if (!tlsValue.isObject()) {
+        std::optional<QJsonObject> realityBlock = realityTLS(outbound);
+        if (!realityBlock) {
             continue;
         }
-        QJsonObject tls = tlsValue.toObject();
-        const QJsonValue reality = tls.value("reality"_L1);
-        if (!reality.isObject() || !Json::isTrue(reality.toObject().value("enabled"_L1))) {
-            continue;
-        }
+        QJsonObject &tls = *realityBlock;
         QJsonObject utls = objectOrEmpty(tls.value("utls"_L1));
         bool touched = false;
         if (!Json::isTrue(utls.value("enabled"_L1))) {
@@ -227,11 +223,7 @@ std::optional<QJsonObject> ConfigNormalizer::inferredLocalDomainResolver(const Q
 
 ConfigNormalizer::Migrated ConfigNormalizer::migrate(const QByteArray &data) const
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw JsonParseError(parseError);
-    }
+    const QJsonDocument document = parseJsonDocument(data);
     if (!document.isObject()) {
         return {data, document, false};
     }

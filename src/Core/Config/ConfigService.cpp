@@ -78,7 +78,9 @@ QCoro::Task<ConfigService::Outcome> ConfigService::fetchAndPersist(std::stop_tok
     std::optional<VPNConfigResponse> response;
     std::exception_ptr fetchError;
     try {
-        response = co_await m_api.fetchSingBoxConfig(*token, device.id, preferredServer, protocolMode, stop);
+        // The call is made in its own statement: g++ 12 mishandles temporaries inside a co_await expression.
+        auto fetch = m_api.fetchSingBoxConfig(*token, device.id, preferredServer, protocolMode, stop);
+        response = co_await fetch;
     } catch (...) {
         fetchError = std::current_exception();
     }
@@ -92,8 +94,9 @@ QCoro::Task<ConfigService::Outcome> ConfigService::fetchAndPersist(std::stop_tok
         }
     }
 
-    Validated validated =
-        co_await QtConcurrent::run(migrateAndValidate, m_normalizer, m_validator, response->rawConfigJSON);
+    auto validation =
+        QtConcurrent::run(migrateAndValidate, m_normalizer, m_validator, response->rawConfigJSON);
+    Validated validated = co_await validation;
     if (validated.failure) {
         throw ConfigServiceError::validationFailed(*validated.failure);
     }
@@ -108,7 +111,8 @@ QCoro::Task<ConfigService::Outcome> ConfigService::fetchAndPersist(std::stop_tok
         const WriteResult result = writeConfig(data, expectedToken, stop, &failure);
         return std::make_pair(result, failure);
     };
-    const auto [result, failure] = co_await QtConcurrent::run(write);
+    auto writing = QtConcurrent::run(write);
+    const auto [result, failure] = co_await writing;
     switch (result) {
     case WriteResult::written:
         break;

@@ -1,10 +1,11 @@
 #include "Core/Config/ConfigValidator.h"
 
+#include "Core/Config/JsonParseError.h"
+#include "Core/Config/RealityOutbound.h"
 #include "Core/Config/SingBoxConfigParser.h"
 #include "Core/Utilities/Json.h"
 
 #include <QJsonArray>
-#include <QJsonParseError>
 
 using namespace Qt::StringLiterals;
 
@@ -13,11 +14,11 @@ SingBoxConfigSummary ConfigValidator::validate(const QByteArray &data) const
     if (data.isEmpty()) {
         throw ConfigValidationError::empty();
     }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw ConfigValidationError::notValidJSON(
-            QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+    QJsonDocument document;
+    try {
+        document = parseJsonDocument(data);
+    } catch (const JsonParseError &error) {
+        throw ConfigValidationError::notValidJSON(error.description());
     }
     return validate(document);
 }
@@ -57,16 +58,11 @@ void ConfigValidator::validateRealityVLESSRequiresUTLS(const QJsonObject &root)
     const QJsonArray outbounds = Json::arrayOfObjects(root.value("outbounds"_L1)).value_or(QJsonArray());
     for (const QJsonValue &value : outbounds) {
         const QJsonObject outbound = value.toObject();
-        const QJsonValue type = outbound.value("type"_L1);
-        const QJsonValue tls = outbound.value("tls"_L1);
-        if (!type.isString() || type.toString() != "vless"_L1 || !tls.isObject()) {
+        const std::optional<QJsonObject> tls = realityTLS(outbound);
+        if (!tls) {
             continue;
         }
-        const QJsonValue reality = tls.toObject().value("reality"_L1);
-        if (!reality.isObject() || !Json::isTrue(reality.toObject().value("enabled"_L1))) {
-            continue;
-        }
-        const QJsonValue utls = tls.toObject().value("utls"_L1);
+        const QJsonValue utls = tls->value("utls"_L1);
         if (utls.isObject()) {
             const QJsonObject block = utls.toObject();
             const QJsonValue fingerprint = block.value("fingerprint"_L1);

@@ -59,8 +59,12 @@ bool writeNewPrivateFile(const QString &path, const QByteArray &data, QString *e
         next += written;
         left -= written;
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        *error = qt_error_string(errno);
+    // Closed whatever fsync says, so a failing disk does not leak a descriptor on every write.
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        *error = qt_error_string(synced ? errno : syncError);
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "Core/Concurrency/ErrorBase.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonParseError>
 #include <QString>
 
@@ -17,3 +19,14 @@ public:
 private:
     QString m_message;
 };
+
+// Parses with the platform parser's default options; throws JsonParseError when the bytes are not JSON.
+inline QJsonDocument parseJsonDocument(const QByteArray &data)
+{
+    QJsonParseError parseError{};
+    QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        throw JsonParseError(parseError);
+    }
+    return document;
+}

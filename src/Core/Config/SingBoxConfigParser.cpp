@@ -5,17 +5,12 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 using namespace Qt::StringLiterals;
 
 SingBoxConfigSummary SingBoxConfigParser::summarize(const QByteArray &data)
 {
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        throw JsonParseError(parseError);
-    }
+    const QJsonDocument document = parseJsonDocument(data);
     if (!document.isObject()) {
         throw ConfigParseError::notJSONObject();
     }

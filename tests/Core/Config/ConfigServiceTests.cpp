@@ -19,6 +19,7 @@
 
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -282,6 +283,9 @@ TEST_F(ConfigServiceTest, tokenChangedDuringTheFetchDropsTheConfiguration)
     fake.respond("GET", kConfigPath, {200, configAnswer(kLegacyConfig), "application/json", true});
     const auto outcome = track(service().fetchAndPersist());
     ASSERT_TRUE(waitUntil([&] { return fake.heldCount() == 1; }));
+    // The writer lock is free while the request is under way: sign-out can take it.
+    ASSERT_TRUE(service().writerLock().try_lock());
+    service().writerLock().unlock();
     setToken(QStringLiteral("tok-2")); // another user signed in meanwhile
     fake.release();
     ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
@@ -338,6 +342,16 @@ private:
     [[noreturn]] static void unused() { throw APIError::unknown(QStringLiteral("not part of this test")); }
 };
 
+ConfigService answeringService(AnsweringAPI &api, QStringList &saved)
+{
+    return ConfigService(
+        api, ConfigNormalizer(), ConfigValidator(), ConfigWriter(),
+        [] { return DeviceInfo{QStringLiteral("device-1"), {}, {}, {}, {}, {}}; },
+        [] { return std::optional<QString>(QStringLiteral("tok")); },
+        [&saved](const QString &id) { saved.append(id); }, [] { return std::optional<QString>(); },
+        [] { return std::optional<QString>(); });
+}
+
 TEST(ConfigServiceCancellation, cancellingAfterTheDownloadWritesNothing)
 {
     ScopedDataHome dataHome;
@@ -345,12 +359,7 @@ TEST(ConfigServiceCancellation, cancellingAfterTheDownloadWritesNothing)
     std::stop_source stop;
     api.afterDownload = [&] { stop.request_stop(); };
     QStringList saved;
-    ConfigService service(
-        api, ConfigNormalizer(), ConfigValidator(), ConfigWriter(),
-        [] { return DeviceInfo{QStringLiteral("device-1"), {}, {}, {}, {}, {}}; },
-        [] { return std::optional<QString>(QStringLiteral("tok")); },
-        [&](const QString &id) { saved.append(id); }, [] { return std::optional<QString>(); },
-        [] { return std::optional<QString>(); });
+    ConfigService service = answeringService(api, saved);
 
     const auto outcome = runTask(service.fetchAndPersist(stop.get_token()));
     EXPECT_TRUE(outcome.threw<CancellationError>());
@@ -362,6 +371,26 @@ TEST(ConfigServiceCancellation, cancellingAfterTheDownloadWritesNothing)
     EXPECT_TRUE(runTask(service.fetchAndPersist()).value.has_value());
     EXPECT_TRUE(QFile::exists(service.writer().currentURL()));
     EXPECT_EQ(saved, QStringList{"profile-1"});
+}
+
+// Failures of the call that are not the service's own errors, a cancellation raised inside it included,
+// are download failures rather than cancellations.
+TEST(ConfigServiceCancellation, otherFailuresOfTheCallAreDownloadFailures)
+{
+    ScopedDataHome dataHome;
+    AnsweringAPI api;
+    QStringList saved;
+    ConfigService service = answeringService(api, saved);
+    api.afterDownload = [] { throw CancellationError(); };
+    const auto cancelled = runTask(service.fetchAndPersist());
+    EXPECT_EQ(serviceErrorOf(cancelled),
+              ConfigServiceError::downloadFailed(QStringLiteral("CancellationError")));
+
+    api.afterDownload = [] { throw std::runtime_error("socket gone"); };
+    const auto failed = runTask(service.fetchAndPersist());
+    EXPECT_EQ(serviceErrorOf(failed), ConfigServiceError::downloadFailed(QStringLiteral("socket gone")));
+    EXPECT_FALSE(QFile::exists(service.writer().currentURL()));
+    EXPECT_TRUE(saved.isEmpty());
 }
 
 } // namespace

@@ -178,6 +178,11 @@ TEST_P(ConfigWriterRenameFaultTest, failedPromotionUndoesOnlyItsOwnMovesAndRemov
         const bool rotation = from == current() && to == previous();
         const bool promotion =
             QFileInfo(from).fileName().startsWith(QStringLiteral(".current.json.")) && to == current();
+        if (promotion) {
+            // The new bytes hold secrets: the temporary file is the user's alone from the start.
+            EXPECT_EQ(mode(from), 0600);
+            EXPECT_EQ(read(from), QByteArray("secret"));
+        }
         if ((c.failRotation && rotation) || (!c.failRotation && promotion)) {
             *error = QStringLiteral("injected");
             return false;
