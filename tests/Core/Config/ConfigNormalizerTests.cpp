@@ -157,6 +157,24 @@ const MigrationCase kCases[] = {
      "'route':{'default_domain_resolver':{'server':'x'}}}",
      nullptr},
 
+    // A member of the wrong type counts as absent for the test that reads it, and stays as it was.
+    {"wrongTypesUnderOutbounds",
+     "{'outbounds':[{'type':'vless','tls':'x'},{'type':'vless','tls':{'reality':true}},"
+     "{'type':['vless'],'tls':{'reality':{'enabled':true}}},{'type':'dns','tag':7}]}",
+     nullptr},
+    {"wrongTypesUnderDnsAndRoute",
+     "{'outbounds':[{'type':'trojan','tag':'t'}],'route':'r','inbounds':{'sniff':true},"
+     "'dns':{'rules':{'outbound':'t','server':'s'},'servers':[{'type':'local','tag':5},{'type':'local','tag':"
+     "'l2'}]}"
+     "}",
+     nullptr},
+    {"utlsOfWrongTypeIsReplaced",
+     "{'outbounds':[{'type':'vless','tls':{'reality':{'enabled':true},'utls':'firefox'}}]}",
+     "{'outbounds':[{'tls':{'reality':{'enabled':true},'utls':{'enabled':true,'fingerprint':'chrome'}},"
+     "'type':'vless'}]}"},
+    {"dnsOutboundRemovedWhileRouteOfWrongTypeStays", "{'outbounds':[{'type':'dns','tag':'d'}],'route':['d']}",
+     "{'outbounds':[],'route':['d']}"},
+
     // Everything at once, with unsorted keys at several levels in the input.
     {"allStepsSortedAtEveryLevel",
      "{'z':{'y':[{'b':1,'a':2}],'x':0},'route':{'rules':[{'z':1,'outbound':'dns-out','a':2}],'final':'t'},"
@@ -176,9 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Steps, ConfigNormalizerTest, ::testing::ValuesIn(kCases
 
 TEST(ConfigNormalizerFailures, bytesThatAreNotJsonThrowTheParserError)
 {
-    for (const char *bad : {"", "{", "{'outbounds': [}", "nope"}) {
+    for (const char *bad : {"", "{", "{'outbounds': [}", "nope", "{'n':1e400}", "{'s':'\xff\xfe'}"}) {
         EXPECT_THROW(ConfigNormalizer().normalize(j(bad)), JsonParseError) << bad;
     }
+    // Nesting beyond what the parser takes fails cleanly instead of exhausting the stack.
+    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    EXPECT_THROW(ConfigNormalizer().normalize(deep), JsonParseError);
 }
 
 TEST(ConfigNormalizerFailures, migrateReportsWhetherItChangedAndTheTreeItStandsFor)
