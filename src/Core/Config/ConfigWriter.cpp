@@ -15,6 +15,8 @@
 
 namespace {
 
+const QString temporaryPrefix = QStringLiteral(".current.json.");
+
 bool systemRename(const QString &from, const QString &to, QString *error)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -87,7 +89,7 @@ void ConfigWriter::write(const QByteArray &data) const
         throw ConfigWriteError::missingDirectory(directory);
     }
 
-    const QString temporary = QDir(directory).filePath(QStringLiteral(".current.json.") + newUuidString());
+    const QString temporary = QDir(directory).filePath(temporaryPrefix + newUuidString());
     QString error;
     if (!writeNewPrivateFile(temporary, data, &error) || !setOwnerOnly(temporary, &error)) {
         QFile::remove(temporary);
@@ -127,4 +129,12 @@ void ConfigWriter::deleteAll() const
 {
     QFile::remove(m_currentURL);
     QFile::remove(m_previousURL);
+    // A write cut short by a crash leaves its temporary file behind; it holds secrets too. Callers hold the
+    // writer lock, so no write of ours is under way.
+    const QDir directory = QFileInfo(m_currentURL).dir();
+    const QStringList leftovers =
+        directory.entryList({temporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : leftovers) {
+        QFile::remove(directory.filePath(name));
+    }
 }

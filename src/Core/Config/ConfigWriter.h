@@ -27,7 +27,7 @@ public:
 
     // Makes data the new "current.json" and the former one "previous.json". Throws ConfigWriteError.
     void write(const QByteArray &data) const;
-    // Removes both files; never fails.
+    // Removes both files, and any temporary file a crashed write left behind; never fails.
     void deleteAll() const;
 
 private:

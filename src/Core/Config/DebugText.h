@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A text payload as an error's default textual form shows it: in double quotes, with quotes, backslashes
-// and control characters escaped.
+// A text payload as an error's default textual form shows it: in double quotes, with quotes, backslashes,
+// NUL and other control characters escaped.
 inline QString quotedDebugText(const QString &text)
 {
     QString out;
@@ -26,8 +26,11 @@ inline QString quotedDebugText(const QString &text)
         case u'\t':
             out += QStringLiteral("\\t");
             break;
+        case u'\0':
+            out += QStringLiteral("\\0");
+            break;
         default:
-            if (c.unicode() < 0x20) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
                 out += QStringLiteral("\\u{%1}").arg(c.unicode(), 0, 16);
             } else {
                 out += c;

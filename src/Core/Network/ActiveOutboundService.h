@@ -42,8 +42,6 @@ signals:
     void currentTagChanged();
 
 private:
-    static QCoro::Task<void> pollLoop(QPointer<ActiveOutboundService> self, int generation,
-                                      Clock::Duration interval, Clock *clock, std::stop_token token);
     QCoro::Task<void> tick(int generation, std::stop_token token);
     void setCurrentTag(std::optional<QString> tag);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/Concurrency/Clock.h"
+#include "Core/Concurrency/Job.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -31,5 +32,13 @@ QString defaultBase();
 // when token is stopped; the request is aborted then.
 QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock &clock, QUrl url,
                                            std::optional<QString> secret, std::stop_token token);
+
+// One poll of a service; nothing once the service is gone.
+using Tick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
+
+// The poll loop of both pollers, started on the next turn: a tick at once, then another interval
+// seconds after each tick has ended (a negative or NaN interval counts as 0), until the job is
+// cancelled.
+Job<void> startPolling(double interval, Clock &clock, Tick tick);
 
 } // namespace EngineAPI

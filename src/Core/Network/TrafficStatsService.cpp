@@ -1,7 +1,5 @@
 #include "Core/Network/TrafficStatsService.h"
 
-#include "Core/Concurrency/Sleep.h"
-#include "Core/Network/PollInterval.h"
 #include "Core/Utilities/Json.h"
 
 #include <algorithm>
@@ -27,10 +25,13 @@ void TrafficStatsService::start(double interval)
         return;
     }
     const int generation = ++m_pollGeneration;
-    const Clock::Duration pause = pollInterval(interval);
-    m_pollTask =
-        Job<void>::start([self = QPointer(this), generation, pause, clock = &m_clock](std::stop_token token) {
-            return pollLoop(self, generation, pause, clock, std::move(token));
+    m_pollTask = EngineAPI::startPolling(
+        interval, m_clock,
+        [self = QPointer(this), generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
+            if (!self) {
+                return std::nullopt;
+            }
+            return self->tick(generation, std::move(token));
         });
 }
 
@@ -51,21 +52,6 @@ void TrafficStatsService::stop()
     m_lastUp = 0;
     m_lastDown = 0;
     m_lastSampleAt.reset();
-}
-
-QCoro::Task<void> TrafficStatsService::pollLoop(QPointer<TrafficStatsService> self, int generation,
-                                                Clock::Duration interval, Clock *clock, std::stop_token token)
-{
-    while (!token.stop_requested()) {
-        if (self) {
-            co_await self->tick(generation, token);
-        }
-        try {
-            co_await sleepFor(*clock, interval, token);
-        } catch (const CancellationError &) {
-            // The loop test ends the loop.
-        }
-    }
 }
 
 QCoro::Task<void> TrafficStatsService::tick(int generation, std::stop_token token)

@@ -62,8 +62,6 @@ signals:
     void isFreshChanged();
 
 private:
-    static QCoro::Task<void> pollLoop(QPointer<TrafficStatsService> self, int generation,
-                                      Clock::Duration interval, Clock *clock, std::stop_token token);
     QCoro::Task<void> tick(int generation, std::stop_token token);
     void apply(const Snapshot &snapshot);
     void setFresh(bool fresh);

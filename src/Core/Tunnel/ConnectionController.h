@@ -148,6 +148,8 @@ private:
     static QString localizedDescription(const std::exception_ptr &error);
 
     // Toggle, disconnect, system status and auto-reconnect.
+    // cancelConnect(), then waits until the run that was in flight, if any, has ended.
+    QCoro::Task<void> cancelConnectAndWait();
     void handleNetworkChange(const NetworkPath &path);
     void handleNEStatus(TunnelStatus status);
     void scheduleReconnect(const QString &reason, Clock::Duration debounce);

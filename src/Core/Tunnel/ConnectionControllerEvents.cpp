@@ -31,14 +31,20 @@ ConnectionState systemReasserting()
 
 } // namespace
 
+QCoro::Task<void> ConnectionController::cancelConnectAndWait()
+{
+    const Job<void> run = m_connectTask;
+    cancelConnect();
+    if (run.isValid()) {
+        co_await run;
+    }
+}
+
 QCoro::Task<void> ConnectionController::toggle()
 {
     if (isBusyOrReconnecting(m_state)) {
-        const Job<void> run = m_connectTask;
-        cancelConnect();
-        if (run.isValid()) {
-            co_await run;
-        }
+        auto cancelling = cancelConnectAndWait();
+        co_await cancelling;
         co_return;
     }
     if (m_state.kind() == ConnectionState::Kind::connected) {
@@ -52,17 +58,20 @@ QCoro::Task<void> ConnectionController::toggle()
 
 QCoro::Task<void> ConnectionController::disconnect()
 {
+    const bool wasReconnecting = m_state.kind() == ConnectionState::Kind::reconnecting;
     cancelReconnect();
     if (isBusyOrReconnecting(m_state)) {
         // The run's own cancellation handling moves the state on.
-        const Job<void> run = m_connectTask;
-        cancelConnect();
-        if (run.isValid()) {
-            co_await run;
-        }
+        auto cancelling = cancelConnectAndWait();
+        co_await cancelling;
         co_return;
     }
-    if (m_state.kind() != ConnectionState::Kind::connected) {
+    // A tunnel the system is still re-establishing is taken down too: only showing it disconnected would
+    // leave it running, and it would come back as connected on its own.
+    const TunnelStatus status = m_vpnManager->status();
+    const bool tunnelStillUp = wasReconnecting && !m_forceSimulated && status != TunnelStatus::disconnected &&
+                               status != TunnelStatus::invalid;
+    if (m_state.kind() != ConnectionState::Kind::connected && !tunnelStillUp) {
         co_return;
     }
 

@@ -87,6 +87,14 @@ TEST(ConfigValidator, bytesThatAreNotJsonCarryTheParserMessage)
     EXPECT_EQ(failure->description(), QStringLiteral("notValidJSON(\"%1\")").arg(failure->payload()));
 }
 
+TEST(ConfigValidator, textualFormEscapesThePayload)
+{
+    const QString tag =
+        QStringLiteral("a\"b\\c\nd\te") + QChar(0) + QChar(0x1b) + QChar(0x7f) + QStringLiteral("\u00e9");
+    EXPECT_EQ(ConfigValidationError::missingUTLSForReality(tag).description(),
+              QStringLiteral("missingUTLSForReality(\"a\\\"b\\\\c\\nd\\te\\0\\u{1b}\\u{7f}\u00e9\")"));
+}
+
 TEST(ConfigValidator, validConfigurationGivesItsSummary)
 {
     const QByteArray config = j("{'inbounds':[{'type':'mixed'},{'type':'tun'}],"

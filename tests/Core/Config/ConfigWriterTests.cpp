@@ -117,9 +117,13 @@ TEST_F(ConfigWriterTest, deleteAllRemovesBothFilesAndKeepsTheDirectory)
     writer.deleteAll(); // nothing there yet
     writer.write("one");
     writer.write("two");
+    // What a write cut short by a crash leaves behind, and a file that is none of the writer's.
+    put(configDir() + QStringLiteral("/.current.json.6F9619FF-8B86-D011-B42D-00C04FC964FF"), "secret");
+    put(configDir() + QStringLiteral("/other.json"), "kept");
     writer.deleteAll();
     EXPECT_FALSE(QFileInfo::exists(current()));
     EXPECT_FALSE(QFileInfo::exists(previous()));
+    EXPECT_EQ(leftovers(), QStringList{"other.json"});
     EXPECT_TRUE(QFileInfo(configDir()).isDir());
 }
 

@@ -322,3 +322,31 @@ TEST_F(EnginePollers, DestroyingARunningPollerEndsItsLoop)
     clock.advance(5s);
     EXPECT_EQ(network.started, 1);
 }
+
+TEST_F(EnginePollers, AManagerGoneMidRequestIsAFailedPoll)
+{
+    // The manager may go first at shutdown; its replies go with it. Whether the poller then wakes to
+    // find the reply gone or is stopped first, it must not touch the deleted reply.
+    for (const bool stopFirst : {false, true}) {
+        SCOPED_TRACE(stopFirst ? "stopped before it wakes" : "wakes while running");
+        engine.setSilent(false);
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        TrafficStatsService traffic(provider, *manager, clock, base());
+        traffic.start(1.0);
+        ASSERT_TRUE(waitUntil([&] { return traffic.isFresh(); }));
+        engine.setSilent(true);
+        clock.advance(1s);
+        ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 1; }));
+
+        manager.reset();
+        if (stopFirst) {
+            traffic.stop();
+        }
+        VirtualClock::drain();
+        EXPECT_FALSE(traffic.isFresh());
+        EXPECT_EQ(traffic.totalUplinkBytes(), stopFirst ? 0 : 1000);
+        traffic.stop();
+        engine.setSilent(false);
+        ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 0; }));
+    }
+}

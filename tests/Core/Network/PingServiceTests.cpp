@@ -2,6 +2,7 @@
 #include "support/AsyncTest.h"
 #include "support/VirtualClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -65,24 +67,57 @@ private:
     int m_port = 0;
 };
 
-// Connection attempts of this process still waiting for an answer from any of these ports.
-int pendingConnects(const std::set<int> &ports)
+// Inodes of the sockets this process holds open.
+std::set<quint64> ownSockets()
 {
+    std::set<quint64> inodes;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        const int open = target.indexOf(QLatin1String("socket:["));
+        if (open >= 0) {
+            inodes.insert(target.mid(open + 8).chopped(1).toULongLong());
+        }
+    }
+    return inodes;
+}
+
+// Inodes of the connection attempts in /proc/net/tcp still waiting for an answer from any of ports.
+std::set<quint64> waitingConnects(const std::set<int> &ports)
+{
+    std::set<quint64> inodes;
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly)) {
-        return -1;
+        return inodes;
     }
-    int count = 0;
     table.readLine();
     while (!table.atEnd()) {
         const QList<QByteArray> fields = table.readLine().simplified().split(' ');
-        // fields: sl, local, remote, state; SYN_SENT is state 02.
-        if (fields.size() > 3 && fields[3] == "02" &&
+        // fields: sl, local, remote, state, queues, timer, retransmits, uid, timeout, inode; SYN_SENT is 02.
+        if (fields.size() > 9 && fields[3] == "02" &&
             ports.count(fields[2].split(':').value(1).toInt(nullptr, 16)) > 0) {
-            ++count;
+            inodes.insert(fields[9].toULongLong());
         }
     }
-    return count;
+    return inodes;
+}
+
+// Connection attempts that the code under test opened and that still wait for an answer from any of
+// ports. Only this process's sockets opened after `before` was taken count: other programs on the
+// machine, or an attempt left from an earlier test whose listener's port was handed out again, may
+// be waiting for the same port. The table is read a few times and the attempts seen are united,
+// because the kernel does not list it in one piece: while other sockets come and go, one reading can
+// miss an entry or show it twice.
+int pendingConnects(const std::set<int> &ports, const std::set<quint64> &before)
+{
+    std::set<quint64> seen;
+    for (int reading = 0; reading < 3; ++reading) {
+        seen.merge(waitingConnects(ports));
+    }
+    const std::set<quint64> own = ownSockets();
+    return static_cast<int>(std::count_if(seen.begin(), seen.end(), [&](quint64 inode) {
+        return own.count(inode) > 0 && before.count(inode) == 0;
+    }));
 }
 
 class PingServiceTest : public ::testing::Test
@@ -96,6 +131,8 @@ protected:
         return done;
     }
 
+    int pendingConnects(const std::set<int> &ports) const { return ::pendingConnects(ports, socketsBefore); }
+
     // Ends the service's loop and lets it unwind while the clock still exists.
     void TearDown() override
     {
@@ -103,6 +140,7 @@ protected:
         VirtualClock::drain();
     }
 
+    const std::set<quint64> socketsBefore = ownSockets();
     VirtualClock clock;
     std::optional<PingService> owned{std::in_place, clock};
     PingService &service = *owned;
@@ -227,6 +265,18 @@ TEST_F(PingServiceTest, StopOrRestartDropsTheBatchInFlightAndAbortsItsConnection
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(service.samples().count(silent.key()), 0u);
     EXPECT_EQ(service.samples().count(open.key()), 1u);
+}
+
+TEST_F(PingServiceTest, DestroyingTheServiceMidBatchClosesItsConnections)
+{
+    const Endpoint silent(Endpoint::Kind::silent);
+    const Endpoint open(Endpoint::Kind::accepting);
+    service.start({open.target(), silent.target()}, 30.0);
+    ASSERT_TRUE(waitUntil([&] { return pendingConnects({silent.port()}) == 1; }));
+    owned.reset();
+    ASSERT_TRUE(waitUntil([&] { return pendingConnects({silent.port()}) == 0; }));
+    clock.advance(60s);
+    EXPECT_EQ(clock.pendingTimers(), 0u) << "no time-out or pause is left behind";
 }
 
 TEST_F(PingServiceTest, KeysMergeAcrossBatchesUntilAnEmptyList)

@@ -133,12 +133,17 @@ protected:
         EXPECT_TRUE(log.endsWith(QStringLiteral("[info] [app] connected")) ||
                     log.contains(QStringLiteral("[info] [app] connected\n")));
 
-        // The address seen before the tunnel, then the post-connect probe: the fake world has no tunnel,
-        // so the address does not change.
+        // The address seen before the tunnel.
         EXPECT_EQ(controller->leakProbe().preConnectIp(), QStringLiteral("203.0.113.7"));
+        probeThenDisconnect();
+    }
+
+    // The post-connect probe (the fake world has no tunnel, so the address does not change), then the way
+    // back to disconnected.
+    void probeThenDisconnect()
+    {
         ASSERT_TRUE(drive(
             [&] { return controller->leakProbe().status().kind() == LeakProbeStatus::Kind::leakDetected; }));
-
         auto disconnecting = track(controller->disconnect());
         ASSERT_TRUE(drive([&] { return disconnecting->done(); }));
         EXPECT_EQ(controller->state(), ConnectionState::disconnected());
@@ -223,13 +228,7 @@ TEST_F(ConnectionControllerBus, FromIdleToConnectedAndBackThroughTheProviderOnTh
     const auto authorized = engine.Get("/connections", {{"Authorization", bearer}});
     ASSERT_TRUE(authorized);
     EXPECT_EQ(authorized->status, 200);
-    ASSERT_TRUE(drive(
-        [&] { return controller->leakProbe().status().kind() == LeakProbeStatus::Kind::leakDetected; }));
-
-    auto disconnecting = track(controller->disconnect());
-    ASSERT_TRUE(drive([&] { return disconnecting->done(); }));
-    EXPECT_EQ(controller->state(), ConnectionState::disconnected());
-    EXPECT_EQ(vpn->status(), TunnelStatus::disconnected);
+    probeThenDisconnect();
 }
 
 } // namespace

@@ -234,6 +234,38 @@ TEST_F(ConnectionControllerEventTest, DisconnectDuringTheDebounceAbandonsTheReco
     EXPECT_FALSE(Access::hasReconnectTask(*controller));
 }
 
+// Showing such a tunnel disconnected is not enough: left running, it comes back as connected by itself
+// (after a sign-out, too).
+TEST_F(ConnectionControllerEventTest, DisconnectWhileTheTunnelIsStillComingBackTakesItDown)
+{
+    const std::pair<const char *, TunnelStatus> cases[] = {
+        {"the system re-establishes it", TunnelStatus::reasserting},
+        {"a reconnect is pending while it restarts", TunnelStatus::connecting},
+    };
+    for (const auto &[name, status] : cases) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        connected();
+        if (status == TunnelStatus::connecting) {
+            deliverPath(NetworkPath::Status::satisfied);
+        }
+        setStatus(status);
+        ASSERT_EQ(controller->state().kind(), Kind::reconnecting);
+        states.clear();
+        auto disconnecting = track(controller->disconnect());
+        ASSERT_TRUE(stepUntil([&] { return disconnecting->done(); }));
+        EXPECT_EQ(stateKinds(), (QList<Kind>{Kind::disconnected, Kind::disconnecting, Kind::disconnected}));
+        EXPECT_EQ(tunnels.count(QStringLiteral("stop P1")), 1);
+        EXPECT_EQ(vpn->status(), TunnelStatus::disconnected);
+        EXPECT_TRUE(hasLog("info app disconnect requested"));
+        EXPECT_EQ(logged().back(), "info app disconnected");
+        step(2s);
+        EXPECT_EQ(controller->state(), ConnectionState::disconnected());
+        EXPECT_EQ(tunnels.count(QStringLiteral("start P1")), 0);
+    }
+}
+
 TEST_F(ConnectionControllerEventTest, ToggleDuringTheDebounceOnlyAbandonsTheReconnect)
 {
     connected();
