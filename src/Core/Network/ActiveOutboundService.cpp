@@ -21,14 +21,7 @@ void ActiveOutboundService::start(double interval)
         return;
     }
     const int generation = ++m_pollGeneration;
-    m_pollTask = EngineAPI::startPolling(
-        interval, m_clock,
-        [self = QPointer(this), generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
-            if (!self) {
-                return std::nullopt;
-            }
-            return self->tick(generation, std::move(token));
-        });
+    m_pollTask = EngineAPI::startPolling(this, &ActiveOutboundService::tick, generation, interval, m_clock);
 }
 
 void ActiveOutboundService::stop()

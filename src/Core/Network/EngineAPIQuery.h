@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -40,5 +41,20 @@ using Tick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
 // seconds after each tick has ended (a negative or NaN interval counts as 0), until the job is
 // cancelled.
 Job<void> startPolling(double interval, Clock &clock, Tick tick);
+
+// The same for a service's own tick(generation, token), which runs only while the service exists.
+template <typename Service>
+Job<void> startPolling(Service *service, QCoro::Task<void> (Service::*tick)(int, std::stop_token),
+                       int generation, double interval, Clock &clock)
+{
+    return startPolling(interval, clock,
+                        [self = QPointer<Service>(service), tick,
+                         generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
+                            if (!self) {
+                                return std::nullopt;
+                            }
+                            return (self.data()->*tick)(generation, std::move(token));
+                        });
+}
 
 } // namespace EngineAPI

@@ -25,14 +25,7 @@ void TrafficStatsService::start(double interval)
         return;
     }
     const int generation = ++m_pollGeneration;
-    m_pollTask = EngineAPI::startPolling(
-        interval, m_clock,
-        [self = QPointer(this), generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
-            if (!self) {
-                return std::nullopt;
-            }
-            return self->tick(generation, std::move(token));
-        });
+    m_pollTask = EngineAPI::startPolling(this, &TrafficStatsService::tick, generation, interval, m_clock);
 }
 
 void TrafficStatsService::stop()

@@ -175,8 +175,9 @@ TEST_F(EnginePollers, TrafficFailureMarksStaleAndKeepsTheLastFigures)
         clock.advance(1s);
         if (failure.hangs) {
             ASSERT_TRUE(waitUntil([&] { return fresh.heldRequests() == 1; }));
+            clock.advance(999ms);
             EXPECT_TRUE(traffic.isFresh()) << "nothing is known before the time-out";
-            clock.advance(1s);
+            clock.advance(1ms);
         }
         ASSERT_TRUE(waitUntil([&] { return !traffic.isFresh(); }));
         EXPECT_EQ(traffic.rateUplinkBps(), 500);
