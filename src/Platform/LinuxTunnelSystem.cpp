@@ -169,8 +169,13 @@ QVariantMap configurationToBus(const ProviderConfiguration &configuration)
 bool providerMissing(const QDBusError::ErrorType type)
 {
     return type == QDBusError::ServiceUnknown || type == QDBusError::NoServer ||
-           type == QDBusError::Disconnected || type == QDBusError::NoReply || type == QDBusError::Timeout ||
-           type == QDBusError::UnknownObject;
+           type == QDBusError::Disconnected || type == QDBusError::UnknownObject;
+}
+
+// A provider that is there but hung, or that went away while the call was open.
+bool providerSilent(const QDBusError::ErrorType type)
+{
+    return type == QDBusError::NoReply || type == QDBusError::Timeout;
 }
 
 } // namespace
@@ -186,6 +191,8 @@ TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
     const QString description =
         providerMissing(busError.type())
             ? QStringLiteral("The tunnel provider %1 is not running or not installed.").arg(Bus::serviceName)
+        : providerSilent(busError.type())
+            ? QStringLiteral("The tunnel provider %1 did not answer.").arg(Bus::serviceName)
             : reply.errorMessage();
     TunnelError error(TunnelError::busErrorDomain, static_cast<int>(busError.type()), description);
     error.withDetail(QStringLiteral("error"), reply.errorName());

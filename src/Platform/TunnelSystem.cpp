@@ -97,8 +97,7 @@ TunnelSession::~TunnelSession()
 QCoro::Task<void> TunnelSession::startTunnel()
 {
     if (!m_system || m_profileIdentifier.isEmpty()) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
-                          QStringLiteral("The VPN configuration has not been saved."));
+        throw TunnelSystem::notSavedError();
     }
     co_await m_system->startTunnel(m_profileIdentifier);
 }

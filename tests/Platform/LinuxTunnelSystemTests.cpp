@@ -160,3 +160,31 @@ TEST_F(LinuxTunnelSystemTest, WithoutAProviderActivationFailsLaterAndStartsAreRe
     ASSERT_TRUE(refused.threw<TunnelError>());
     EXPECT_EQ(errorOf(refused.error).code(), TunnelError::configurationDisabled);
 }
+
+TEST(LinuxTunnelSystemBusErrors, TextsSayWhetherTheProviderIsMissingSilentOrRefusing)
+{
+    const QString missing =
+        QStringLiteral("The tunnel provider com.quorvane.client.tunnel is not running or not installed.");
+    const QString silent = QStringLiteral("The tunnel provider com.quorvane.client.tunnel did not answer.");
+    const struct
+    {
+        QDBusMessage reply;
+        QString domain;
+        QString description;
+    } cases[] = {
+        {QDBusMessage::createError(QDBusError::ServiceUnknown, "no owner"), TunnelError::busErrorDomain,
+         missing},
+        {QDBusMessage::createError(QDBusError::NoReply, "no reply"), TunnelError::busErrorDomain, silent},
+        {QDBusMessage::createError(QDBusError::Timeout, "timed out"), TunnelError::busErrorDomain, silent},
+        {QDBusMessage::createError(QDBusError::AccessDenied, "denied by policy"), TunnelError::busErrorDomain,
+         QStringLiteral("denied by policy")},
+        {QDBusMessage::createError(QStringLiteral("com.quorvane.client.tunnel.Error.StartRefused"),
+                                   QStringLiteral("a tunnel is already running")),
+         TunnelError::providerErrorDomain, QStringLiteral("a tunnel is already running")},
+    };
+    for (const auto &c : cases) {
+        const TunnelError error = tunnelErrorFromBusReply(c.reply);
+        EXPECT_EQ(error.domain(), c.domain) << c.reply.errorName().toStdString();
+        EXPECT_EQ(error.localizedDescription(), c.description) << c.reply.errorName().toStdString();
+    }
+}

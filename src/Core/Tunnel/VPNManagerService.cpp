@@ -98,6 +98,13 @@ void VPNManagerService::setLastError(std::optional<QString> error)
     }
 }
 
+void VPNManagerService::adopt(std::shared_ptr<TunnelProfile> profile)
+{
+    m_manager = profile;
+    setStatus(profile->connection()->status());
+    setAuthorization(VPNAuthorizationStatus::authorized);
+}
+
 void VPNManagerService::setKillSwitchEnabled(bool enabled)
 {
     m_killSwitchEnabled = enabled;
@@ -259,9 +266,7 @@ QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
     const std::shared_ptr<TunnelProfile> current = co_await loadCurrentSavedManager();
 
     if (current) {
-        m_manager = current;
-        setStatus(current->connection()->status());
-        setAuthorization(VPNAuthorizationStatus::authorized);
+        adopt(current);
         if (!current->isEnabled) {
             current->isEnabled = true;
             co_await m_tunnelSystem.saveProfile(current);
@@ -290,9 +295,7 @@ QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
         }
         throw VPNManagerError::saveFailed(describeNSError(*failure));
     }
-    m_manager = profile;
-    setStatus(profile->connection()->status());
-    setAuthorization(VPNAuthorizationStatus::authorized);
+    adopt(profile);
 }
 
 QCoro::Task<void> VPNManagerService::applyKillSwitch()
@@ -362,8 +365,7 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
         storedDetailedLogs && *storedDetailedLogs == detailedLogs && storedSecret &&
         *storedSecret == clashAPISecret && profile->isEnabled;
     if (unchanged) {
-        setStatus(profile->connection()->status());
-        setAuthorization(VPNAuthorizationStatus::authorized);
+        adopt(profile);
         co_return;
     }
 
@@ -379,9 +381,7 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
     if (const std::optional<TunnelError> failure = co_await saving) {
         throw VPNManagerError::saveFailed(describeNSError(*failure));
     }
-    m_manager = profile;
-    setStatus(profile->connection()->status());
-    setAuthorization(VPNAuthorizationStatus::authorized);
+    adopt(profile);
 }
 
 QCoro::Task<void> VPNManagerService::startTunnel()

@@ -92,6 +92,9 @@ private:
     void setLastError(std::optional<QString> error);
 
     void followStatus(TunnelSession *session);
+    // A loaded or freshly written profile becomes the loaded one: its tunnel's status is published and
+    // the profile counts as authorised.
+    void adopt(std::shared_ptr<TunnelProfile> profile);
     QCoro::Task<void> activateSystemExtensionIfNeeded(std::stop_token token);
     void finishSystemExtensionRequest(const TunnelSystem::ActivationAnswer &answer);
     QCoro::Task<TunnelProfileList> loadSavedManagers();
