@@ -346,6 +346,48 @@ TEST_F(ConnectionControllerFailureTest, ARepairThatFailsAgainEndsInFailedWithout
     EXPECT_EQ(tunnels.count(QStringLiteral("remove P2")), 0);
 }
 
+// A run asked to stop is not repaired, and a repair that is cancelled ends like any cancelled run.
+TEST_F(ConnectionControllerFailureTest, ACancelBeforeOrDuringTheRepairTakesTheCancellationRoad)
+{
+    const QString repairLine =
+        QStringLiteral("warn system Linux rejected the saved VPN profile; reinstalling it and retrying once");
+    for (const bool duringRepair : {false, true}) {
+        SCOPED_TRACE(duringRepair ? "during the repair" : "before the rejected start");
+        TearDown();
+        SetUp();
+        tunnels.clearCalls();
+        if (duringRepair) {
+            tunnels.setStartSteps({{0ms, TunnelStatus::connecting}, {500ms, TunnelStatus::disconnected}});
+        } else {
+            tunnels.failNext(
+                FakeTunnelSystem::Operation::start,
+                TunnelError(TunnelError::providerErrorDomain, 1, QStringLiteral("Internal Error")));
+        }
+        makeController();
+        std::shared_ptr<Outcome<void>> toggled;
+        if (!duringRepair) {
+            // Pressed as the run reaches connecting, before the start it asks for has failed.
+            QObject::connect(controller.get(), &ConnectionController::stateChanged, controller.get(), [&] {
+                if (controller->state().kind() == Kind::connecting && !toggled) {
+                    toggled = track(controller->toggle());
+                }
+            });
+        }
+        auto outcome = startConnect();
+        if (duringRepair) {
+            ASSERT_TRUE(stepUntil([&] { return hasLog(repairLine.toStdString()); }));
+            toggled = track(controller->toggle());
+        }
+        ASSERT_TRUE(stepUntil([&] { return outcome->done() && toggled && toggled->done(); }));
+        EXPECT_EQ(controller->state(), ConnectionState::disconnected());
+        EXPECT_FALSE(stateKinds().contains(Kind::failed));
+        EXPECT_EQ(logged().back(), "info app connect cancelled by user");
+        EXPECT_EQ(hasLog(repairLine.toStdString()), duringRepair);
+        EXPECT_EQ(tunnels.count(QStringLiteral("remove P1")), duringRepair ? 1 : 0);
+        EXPECT_FALSE(Access::ownsStateMachine(*controller));
+    }
+}
+
 TEST_F(ConnectionControllerFailureTest, AStartStuckConnectingFailsAfterThirtySecondsWithoutARepair)
 {
     tunnels.setStartSteps({{0ms, TunnelStatus::connecting}});
