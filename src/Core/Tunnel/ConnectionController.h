@@ -136,6 +136,11 @@ private:
     // Failures, status waits and the profile repair.
     void handleFailure(const std::exception_ptr &error);
     QCoro::Task<void> runCancellationRoad();
+    // Asks the tunnel to stop and waits up to 10 s for it, then shows disconnected, logs message and gives
+    // the state machine back.
+    QCoro::Task<void> stopTunnelThenShowDisconnected(QString message);
+    // The published status, logged when it differs from lastLogged (which then follows it).
+    TunnelStatus readStatusLoggingChange(TunnelStatus &lastLogged);
     QCoro::Task<void> repairProfileAndConnect(ProfileConfiguration profile, std::stop_token stop);
     QCoro::Task<void> waitForVPNStatus(TunnelStatus target, Clock::Duration timeout, std::stop_token stop);
     QCoro::Task<bool> waitForVPNStop(Clock::Duration timeout, std::stop_token stop);

@@ -91,17 +91,11 @@ QCoro::Task<void> ConnectionController::disconnect()
         }
         setState(ConnectionState::disconnected());
         log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("disconnected (simulated)"));
-    } else {
-        m_vpnManager->stop();
-        auto stopped = waitForVPNStop(stopTimeout, m_lifetime.get_token());
-        co_await stopped;
-        if (!self) {
-            co_return;
-        }
-        setState(ConnectionState::disconnected());
-        log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("disconnected"));
+        m_ownsStateMachine = false;
+        co_return;
     }
-    m_ownsStateMachine = false;
+    auto stopping = stopTunnelThenShowDisconnected(QStringLiteral("disconnected"));
+    co_await stopping;
 }
 
 void ConnectionController::handleNEStatus(TunnelStatus status)

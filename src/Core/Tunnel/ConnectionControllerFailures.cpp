@@ -43,17 +43,33 @@ void ConnectionController::handleFailure(const std::exception_ptr &error)
 
 QCoro::Task<void> ConnectionController::runCancellationRoad()
 {
+    auto stopping = stopTunnelThenShowDisconnected(QStringLiteral("connect cancelled by user"));
+    co_await stopping;
+}
+
+QCoro::Task<void> ConnectionController::stopTunnelThenShowDisconnected(QString message)
+{
     QPointer<ConnectionController> self(this);
     m_vpnManager->stop();
-    // The cancel that led here does not cut this wait short; only the controller's end does.
+    // A cancel that led here does not cut this wait short; only the controller's end does.
     auto wait = waitForVPNStop(stopTimeout, m_lifetime.get_token());
     co_await wait;
     if (!self) {
         co_return;
     }
     setState(ConnectionState::disconnected());
-    log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("connect cancelled by user"));
+    log(LogLine::Source::app, LogLine::Level::info, message);
     m_ownsStateMachine = false;
+}
+
+TunnelStatus ConnectionController::readStatusLoggingChange(TunnelStatus &lastLogged)
+{
+    const TunnelStatus status = m_vpnManager->status();
+    if (status != lastLogged) {
+        log(LogLine::Source::system, LogLine::Level::info, QStringLiteral("NEVPN status: ") + label(status));
+        lastLogged = status;
+    }
+    return status;
 }
 
 QCoro::Task<void> ConnectionController::repairProfileAndConnect(ProfileConfiguration profile,
@@ -110,12 +126,7 @@ QCoro::Task<void> ConnectionController::waitForVPNStatus(TunnelStatus target, Cl
             }
             throw VPNManagerError::startFailed(text);
         }
-        const TunnelStatus status = m_vpnManager->status();
-        if (status != lastLogged) {
-            log(LogLine::Source::system, LogLine::Level::info,
-                QStringLiteral("NEVPN status: ") + label(status));
-            lastLogged = status;
-        }
+        const TunnelStatus status = readStatusLoggingChange(lastLogged);
         if (status == target) {
             co_return;
         }
@@ -154,12 +165,7 @@ QCoro::Task<bool> ConnectionController::waitForVPNStop(Clock::Duration timeout, 
                     label(m_vpnManager->status()) + QLatin1Char('.'));
             co_return false;
         }
-        const TunnelStatus status = m_vpnManager->status();
-        if (status != lastLogged) {
-            log(LogLine::Source::system, LogLine::Level::info,
-                QStringLiteral("NEVPN status: ") + label(status));
-            lastLogged = status;
-        }
+        const TunnelStatus status = readStatusLoggingChange(lastLogged);
         if (status == TunnelStatus::invalid || status == TunnelStatus::disconnected) {
             co_return true;
         }
