@@ -5,7 +5,6 @@
 #include "Core/Diagnostics/LeakProbeError.h"
 #include "Platform/InfoDictionary.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -14,6 +13,8 @@
 #include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUrlQuery>
+
+#include <arpa/inet.h>
 
 namespace {
 
@@ -48,11 +49,17 @@ QNetworkRequest uncachedRequest(const QUrl &url)
 }
 
 // Only a plain address may go into the geolocation URL: the lookup answer is not ours, and anything
-// else would change the path or the host the request goes to.
+// else would change the path or the host the request goes to. The text goes in as it came, so it must
+// be an address exactly, without the surrounding blanks, short forms or zone that lenient parsers take.
 bool isPlainAddress(const QString &text)
 {
-    QHostAddress address;
-    return address.setAddress(text) && address.scopeId().isEmpty();
+    const QByteArray bytes = text.toLatin1();
+    if (bytes.contains('\0')) {
+        return false;
+    }
+    unsigned char address[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, bytes.constData(), address) == 1 ||
+           ::inet_pton(AF_INET6, bytes.constData(), address) == 1;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "support/FakePublicIPService.h"
 #include "support/VirtualClock.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -208,17 +210,17 @@ TEST_F(LeakProbeFixture, OnlyAPlainAddressGoesIntoTheGeolocationURL)
         const char *ip;
         bool looksUpCountry;
     } cases[] = {
-        {"2001:db8::1", true},
-        {"203.0.113.7/../../admin?x=", false},
-        {"evil.example", false},
-        {"fe80::1%eth0", false},
-        {"", false},
+        {"2001:db8::1", true},    {"203.0.113.7/../../admin?x=", false},
+        {"evil.example", false},  {"fe80::1%eth0", false},
+        {"203.0.113.7\n", false}, {" 203.0.113.7", false},
+        {"127.1", false},         {"", false},
     };
     for (const auto &c : cases) {
         const auto before = fake.requestCount(Service::geolocation);
-        fake.setAnswer(Service::publicIP, 200, std::string(R"({"ip":")") + c.ip + R"("})");
-        refresh();
         const QString ip = QString::fromUtf8(c.ip);
+        fake.setAnswer(Service::publicIP, 200,
+                       QJsonDocument(QJsonObject{{QStringLiteral("ip"), ip}}).toJson().toStdString());
+        refresh();
         EXPECT_EQ(probe->status(),
                   Status::protected_(ip, c.looksUpCountry ? std::optional(QStringLiteral("Germany"))
                                                           : std::nullopt))
