@@ -42,6 +42,13 @@ QCoro::Task<void> ConnectionController::cancelConnectAndWait()
 
 QCoro::Task<void> ConnectionController::toggle()
 {
+    // While the system re-establishes the tunnel there is no run or reconnect of ours to cancel: the tap
+    // means stop, and only a disconnect takes the tunnel down instead of showing it down while it returns.
+    if (m_state == systemReasserting() && !m_connectTask.isValid() && !m_reconnectTask.isValid()) {
+        auto disconnecting = disconnect();
+        co_await disconnecting;
+        co_return;
+    }
     if (isBusyOrReconnecting(m_state)) {
         auto cancelling = cancelConnectAndWait();
         co_await cancelling;

@@ -266,6 +266,21 @@ TEST_F(ConnectionControllerEventTest, DisconnectWhileTheTunnelIsStillComingBackT
     }
 }
 
+TEST_F(ConnectionControllerEventTest, ToggleWhileTheSystemReestablishesTheTunnelTakesItDown)
+{
+    connected();
+    setStatus(TunnelStatus::reasserting);
+    ASSERT_EQ(controller->state(), ConnectionState::reconnecting(QStringLiteral("system reasserting")));
+    auto toggled = track(controller->toggle());
+    ASSERT_TRUE(stepUntil([&] { return toggled->done(); }));
+    EXPECT_EQ(tunnels.count(QStringLiteral("stop P1")), 1);
+    EXPECT_EQ(vpn->status(), TunnelStatus::disconnected);
+    EXPECT_EQ(logged().back(), "info app disconnected");
+    step(2s);
+    EXPECT_EQ(controller->state(), ConnectionState::disconnected());
+    EXPECT_EQ(tunnels.count(QStringLiteral("start P1")), 0);
+}
+
 TEST_F(ConnectionControllerEventTest, ToggleDuringTheDebounceOnlyAbandonsTheReconnect)
 {
     connected();
