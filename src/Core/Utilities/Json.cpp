@@ -101,24 +101,28 @@ T readRequired(const QJsonObject &object, const QString &key, Read read)
     return read(*v);
 }
 
+// A reader that accepts only values of one JSON type.
+template <typename Convert>
+auto typedReader(const QString &key, bool (QJsonValue::*is)() const, const char *what, Convert convert)
+{
+    return [key, is, what, convert](const QJsonValue &v) {
+        if (!(v.*is)()) {
+            fail(key, what);
+        }
+        return convert(v);
+    };
+}
+
 auto stringReader(const QString &key)
 {
-    return [key](const QJsonValue &v) {
-        if (!v.isString()) {
-            fail(key, "is not a string");
-        }
-        return v.toString();
-    };
+    return typedReader(key, &QJsonValue::isString, "is not a string",
+                       [](const QJsonValue &v) { return v.toString(); });
 }
 
 auto boolReader(const QString &key)
 {
-    return [key](const QJsonValue &v) {
-        if (!v.isBool()) {
-            fail(key, "is not a boolean");
-        }
-        return v.toBool();
-    };
+    return typedReader(key, &QJsonValue::isBool, "is not a boolean",
+                       [](const QJsonValue &v) { return v.toBool(); });
 }
 
 auto intReader(const QString &key)
@@ -143,32 +147,20 @@ auto intReader(const QString &key)
 
 auto doubleReader(const QString &key)
 {
-    return [key](const QJsonValue &v) {
-        if (!v.isDouble()) {
-            fail(key, "is not a number");
-        }
-        return v.toDouble();
-    };
+    return typedReader(key, &QJsonValue::isDouble, "is not a number",
+                       [](const QJsonValue &v) { return v.toDouble(); });
 }
 
 auto objectReader(const QString &key)
 {
-    return [key](const QJsonValue &v) {
-        if (!v.isObject()) {
-            fail(key, "is not an object");
-        }
-        return v.toObject();
-    };
+    return typedReader(key, &QJsonValue::isObject, "is not an object",
+                       [](const QJsonValue &v) { return v.toObject(); });
 }
 
 auto arrayReader(const QString &key)
 {
-    return [key](const QJsonValue &v) {
-        if (!v.isArray()) {
-            fail(key, "is not an array");
-        }
-        return v.toArray();
-    };
+    return typedReader(key, &QJsonValue::isArray, "is not an array",
+                       [](const QJsonValue &v) { return v.toArray(); });
 }
 
 } // namespace
