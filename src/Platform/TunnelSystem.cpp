@@ -215,6 +215,12 @@ QCoro::Task<void> TunnelSystem::removeProfile(std::shared_ptr<TunnelProfile> pro
     }
     const QString identifier = profile->m_identifier;
     co_await removeStoredProfile(identifier);
+    // As on the platform, a removed profile takes its tunnel down with it: a tunnel left running would
+    // refuse the start of a reinstalled profile. A failed removal leaves the tunnel alone.
+    const TunnelStatus status = knownStatus(identifier);
+    if (status != TunnelStatus::disconnected && status != TunnelStatus::invalid) {
+        stopTunnel(identifier);
+    }
     announceStatus(identifier, TunnelStatus::invalid);
     m_statuses.remove(identifier);
 }

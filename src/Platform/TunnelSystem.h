@@ -209,7 +209,8 @@ public:
     QCoro::Task<void> saveProfile(std::shared_ptr<TunnelProfile> profile);
     // Reads the profile's saved values back into the object. Throws TunnelError.
     QCoro::Task<void> reloadProfile(std::shared_ptr<TunnelProfile> profile);
-    // Removes the profile from the preferences. Throws TunnelError.
+    // Removes the profile from the preferences and stops its tunnel unless it is already down. Throws
+    // TunnelError (and then leaves the tunnel alone).
     QCoro::Task<void> removeProfile(std::shared_ptr<TunnelProfile> profile);
 
     // Asks for the provider to be activated. onAnswer is called later on the main thread, never inside

@@ -164,3 +164,28 @@ TEST_F(LinuxTunnelSystemBus, TunnelIsDownWhenTheProviderGoesAway)
 
     ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
 }
+
+TEST_F(LinuxTunnelSystemBus, RemovingTheProfileOfARunningTunnelTakesItDownSoARepairCanStartAgain)
+{
+    ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+    const QString removed = service.manager()->identifier();
+
+    ASSERT_TRUE(runTask(service.reinstallProfile()).value);
+
+    const auto providerStatus = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            LinuxTunnelProviderBus::serviceName, LinuxTunnelProviderBus::objectPath,
+            LinuxTunnelProviderBus::interfaceName, LinuxTunnelProviderBus::statusMethod);
+        call << removed;
+        return QDBusConnection::sessionBus().call(call).arguments().value(0).toInt();
+    };
+    ASSERT_TRUE(waitUntil([&] { return providerStatus() == static_cast<int>(TunnelStatus::disconnected); }));
+    EXPECT_FALSE(httplib::Client("127.0.0.1", enginePort).Get("/connections"));
+
+    // The reinstalled profile's tunnel is no longer refused.
+    ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
+    ASSERT_TRUE(runTask(service.startTunnel()).value);
+    ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
+}

@@ -46,3 +46,52 @@ TEST(TunnelSystem, StatusIsCachedInEverySessionOfTheProfileBeforeAnyAnnouncement
     clock.advance(std::chrono::seconds(0));
     EXPECT_EQ(third->get()[0]->connection()->status(), TunnelStatus::connected);
 }
+
+TEST(TunnelSystem, RemovingAProfileTakesItsTunnelDownUnlessItIsAlreadyDown)
+{
+    const struct
+    {
+        TunnelStatus before;
+        bool stops;
+    } cases[] = {
+        {TunnelStatus::connected, true},     {TunnelStatus::connecting, true},
+        {TunnelStatus::reasserting, true},   {TunnelStatus::disconnecting, true},
+        {TunnelStatus::disconnected, false}, {TunnelStatus::invalid, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.before));
+        VirtualClock clock;
+        FakeTunnelSystem system(clock);
+        const QString id = system.addStoredProfile({{}, QStringLiteral("a"), true, TunnelProviderProtocol{}});
+        const TunnelProfileList loaded = runTask(system.loadAllProfiles()).get();
+        system.setStatus(id, c.before);
+        system.clearCalls();
+
+        ASSERT_TRUE(runTask(system.removeProfile(loaded[0])).value);
+
+        // The stop follows the removal, so a removal that fails leaves the tunnel alone (below).
+        EXPECT_EQ(system.calls(),
+                  (c.stops ? QStringList{"remove " + id, "stop " + id} : QStringList{"remove " + id}));
+        clock.advance(std::chrono::seconds(1));
+        if (c.stops) {
+            EXPECT_EQ(system.statusOf(id), TunnelStatus::disconnected);
+        }
+    }
+}
+
+TEST(TunnelSystem, FailedRemovalLeavesTheTunnelRunning)
+{
+    VirtualClock clock;
+    FakeTunnelSystem system(clock);
+    const QString id = system.addStoredProfile({{}, QStringLiteral("a"), true, TunnelProviderProtocol{}});
+    const TunnelProfileList loaded = runTask(system.loadAllProfiles()).get();
+    system.setStatus(id, TunnelStatus::connected);
+    system.failNext(FakeTunnelSystem::Operation::remove,
+                    TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationReadWriteFailed,
+                                QStringLiteral("cannot write")));
+
+    EXPECT_TRUE(runTask(system.removeProfile(loaded[0])).threw<TunnelError>());
+
+    EXPECT_EQ(system.count("stop " + id), 0);
+    EXPECT_EQ(loaded[0]->connection()->status(), TunnelStatus::connected);
+}

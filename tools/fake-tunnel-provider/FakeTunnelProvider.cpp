@@ -65,6 +65,12 @@ void FakeTunnelProvider::Start(const QString &profileIdentifier, const QVariantM
     const QByteArray engineConfig = configuration.value(QStringLiteral("singBoxConfig")).toByteArray();
     const QString secret = configuration.value(QStringLiteral("clashAPISecret")).toString();
 
+    if (m_status == disconnecting) {
+        // The stop under way ends now: the old tunnel's engine must not outlive it, and its profile
+        // hears that it is down before the new tunnel takes over.
+        stopEngine();
+        setStatus(disconnected);
+    }
     const int generation = ++m_generation;
     m_profile = profileIdentifier;
     m_lastError.reset();
@@ -103,10 +109,7 @@ void FakeTunnelProvider::Stop(const QString &profileIdentifier)
         if (generation != m_generation) {
             return;
         }
-        if (m_engine) {
-            m_engine->stop();
-            m_engine.reset();
-        }
+        stopEngine();
         setStatus(disconnected);
     });
 }
@@ -133,6 +136,14 @@ void FakeTunnelProvider::setStatus(int status)
     m_status = status;
     QTextStream(stdout) << "status " << m_profile << ' ' << status << Qt::endl;
     emit StatusChanged(m_profile, status);
+}
+
+void FakeTunnelProvider::stopEngine()
+{
+    if (m_engine) {
+        m_engine->stop();
+        m_engine.reset();
+    }
 }
 
 void FakeTunnelProvider::later(const std::function<void()> &step)

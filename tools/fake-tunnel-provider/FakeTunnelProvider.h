@@ -13,7 +13,8 @@
 // Serves the provider's bus interface (Platform/LinuxTunnelProviderBus.h) for one tunnel at a time.
 // A start goes connecting and, a step later, connected with the fake engine API listening with the
 // secret it was given; a start without an engine configuration or secret drops back to disconnected
-// and records why, as a real provider whose engine failed would.
+// and records why, as a real provider whose engine failed would. A stop goes disconnecting and, a step
+// later, disconnected; a start during that step ends the stop at once.
 class FakeTunnelProvider : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ private:
     };
 
     void setStatus(int status);
+    void stopEngine();
     void later(const std::function<void()> &step);
     void fail(const QString &description);
 
