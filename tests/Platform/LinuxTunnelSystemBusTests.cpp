@@ -189,3 +189,34 @@ TEST_F(LinuxTunnelSystemBus, RemovingTheProfileOfARunningTunnelTakesItDownSoARep
     ASSERT_TRUE(runTask(service.startTunnel()).value);
     ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
 }
+
+TEST_F(LinuxTunnelSystemBus, RemovalSucceedsWhenNoProviderServesTheStop)
+{
+    auto profile = system.makeProfile();
+    ASSERT_TRUE(runTask(system.saveProfile(profile)).value);
+    stopProvider();
+
+    // A bare owner of the provider's name reports the tunnel up but serves no calls at all.
+    QDBusConnection owner =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-tests-bare-provider"));
+    ASSERT_TRUE(owner.registerService(LinuxTunnelProviderBus::serviceName));
+    QDBusMessage up =
+        QDBusMessage::createSignal(LinuxTunnelProviderBus::objectPath, LinuxTunnelProviderBus::interfaceName,
+                                   LinuxTunnelProviderBus::statusChangedSignal);
+    up << profile->identifier() << static_cast<int>(TunnelStatus::connected);
+    // Sent again until heard: the client may learn of the new owner only after the first one.
+    int polls = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (polls++ % 50 == 0) {
+            owner.send(up);
+        }
+        return profile->connection()->status() == TunnelStatus::connected;
+    }));
+
+    EXPECT_TRUE(runTask(system.removeProfile(profile)).value);
+    EXPECT_EQ(profile->connection()->status(), TunnelStatus::invalid);
+    EXPECT_TRUE(runTask(system.loadAllProfiles()).get().empty());
+
+    owner.unregisterService(LinuxTunnelProviderBus::serviceName);
+    QDBusConnection::disconnectFromBus(QStringLiteral("qv-tests-bare-provider"));
+}
