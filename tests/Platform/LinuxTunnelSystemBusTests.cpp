@@ -1,11 +1,8 @@
 #include "Core/Tunnel/VPNManagerService.h"
-#include "Platform/LinuxTunnelProviderBus.h"
 #include "Platform/LinuxTunnelSystem.h"
 #include "support/AsyncTest.h"
+#include "support/FakeTunnelProviderProcess.h"
 
-#include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,62 +17,22 @@ class LinuxTunnelSystemBus : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString program = qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER");
-        if (program.isEmpty()) {
+        if (FakeTunnelProviderProcess::program().isEmpty()) {
             GTEST_SKIP() << "needs a private session bus and the fake tunnel provider";
         }
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        enginePort = probe.serverPort();
-        probe.close();
-
-        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        provider.start(program,
-                       {"--bus", "session", "--engine-port", QString::number(enginePort), "--step-ms", "5"});
-        ASSERT_TRUE(provider.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return providerRegistered(); }));
+        ASSERT_TRUE(provider.start());
 
         QObject::connect(&service, &VPNManagerService::statusChanged, &service,
                          [this] { seen.push_back(service.status()); });
     }
 
-    void TearDown() override
-    {
-        if (provider.state() != QProcess::NotRunning) {
-            provider.terminate();
-            provider.waitForFinished(5000);
-        }
-    }
-
-    void startProvider(const QString &program, const QString &activation)
-    {
-        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        provider.start(program, {"--bus", "session", "--engine-port", QString::number(enginePort),
-                                 "--step-ms", "5", "--activation", activation});
-        ASSERT_TRUE(provider.waitForStarted());
-        ASSERT_TRUE(waitUntil([] { return providerRegistered(); }));
-    }
-
-    void stopProvider()
-    {
-        provider.terminate();
-        ASSERT_TRUE(provider.waitForFinished(5000));
-        ASSERT_TRUE(waitUntil([] { return !providerRegistered(); }));
-    }
-
-    static bool providerRegistered()
-    {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            LinuxTunnelProviderBus::serviceName);
-    }
-
-    QProcess provider;
-    quint16 enginePort = 0;
     QTemporaryDir dir;
     LinuxTunnelSystem system{dir.path() + QStringLiteral("/profiles.json"), QDBusConnection::sessionBus()};
     InMemorySettingsStore settings;
     VPNManagerService service{system, settings};
     std::vector<TunnelStatus> seen;
+    // Last, so that the provider goes first, before the client's objects.
+    FakeTunnelProviderProcess provider;
 };
 
 } // namespace
@@ -103,7 +60,7 @@ TEST_F(LinuxTunnelSystemBus, ClientDrivesTheProviderThroughATunnelsLife)
     ASSERT_TRUE(runTask(service.startTunnel()).value);
     ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
     EXPECT_EQ(runTask(service.fetchLastDisconnectError()).get(), std::nullopt);
-    httplib::Client engine("127.0.0.1", enginePort);
+    httplib::Client engine("127.0.0.1", provider.enginePort());
     const auto authorized = engine.Get("/connections", {{"Authorization", "Bearer s3cret"}});
     ASSERT_TRUE(authorized);
     EXPECT_EQ(authorized->status, 200);
@@ -129,7 +86,7 @@ TEST_F(LinuxTunnelSystemBus, ClientDrivesTheProviderThroughATunnelsLife)
 
 TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
 {
-    stopProvider();
+    ASSERT_TRUE(provider.stop());
 
     const auto outcome = runTask(service.installIfNeeded());
 
@@ -145,8 +102,8 @@ TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
 
 TEST_F(LinuxTunnelSystemBus, ProviderThatNeedsTheUsersApprovalSaysSo)
 {
-    stopProvider();
-    startProvider(qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER"), QStringLiteral("approvalRequired"));
+    ASSERT_TRUE(provider.stop());
+    ASSERT_TRUE(provider.start({"--activation", "approvalRequired"}));
 
     const auto outcome = runTask(service.installIfNeeded());
 
@@ -160,7 +117,7 @@ TEST_F(LinuxTunnelSystemBus, TunnelIsDownWhenTheProviderGoesAway)
     ASSERT_TRUE(runTask(service.startTunnel()).value);
     ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::connected; }));
 
-    stopProvider();
+    ASSERT_TRUE(provider.stop());
 
     ASSERT_TRUE(waitUntil([&] { return service.status() == TunnelStatus::disconnected; }));
 }

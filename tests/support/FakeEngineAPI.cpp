@@ -1,7 +1,5 @@
 #include "support/FakeEngineAPI.h"
 
-#include "support/BackgroundHttpServer.h"
-
 #include <httplib.h>
 
 #include <cstdio>
@@ -43,13 +41,6 @@ FakeEngineAPI::~FakeEngineAPI()
 
 bool FakeEngineAPI::start(int port)
 {
-    if (m_server) {
-        return false;
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = false;
-    }
     auto server = std::make_unique<httplib::Server>();
     // Idle connections are closed at once, so that stop() never waits for one to time out.
     server->set_keep_alive_timeout(m_keepAlive ? 5 : 0);
@@ -67,15 +58,9 @@ bool FakeEngineAPI::start(int port)
             res.set_content(R"({"message":"Unauthorized"})", "application/json");
             return httplib::Server::HandlerResponse::Handled;
         }
-        if (m_silent) {
-            ++m_held;
-            m_release.wait(lock, [this] { return !m_silent || m_stopping; });
-            --m_held;
-            if (m_stopping) {
-                // Let the worker go so that the server can shut down.
-                res.status = 503;
-                return httplib::Server::HandlerResponse::Handled;
-            }
+        if (m_silent && !m_http.hold(lock, [this] { return !m_silent; })) {
+            res.status = 503;
+            return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
@@ -96,42 +81,22 @@ bool FakeEngineAPI::start(int port)
     server->Get(outboundPath, serve(outboundPath, &FakeEngineAPI::outboundBody));
     server->Get(trafficPath, serve(trafficPath, &FakeEngineAPI::trafficBody));
 
-    int bound = -1;
-    if (port == 0) {
-        bound = server->bind_to_any_port("127.0.0.1");
-    } else if (server->bind_to_port("127.0.0.1", port)) {
-        bound = port;
-    }
-    if (bound <= 0) {
-        return false;
-    }
-    m_port = bound;
-    m_server = std::make_unique<BackgroundHttpServer>(std::move(server));
-    return true;
+    return m_http.start(std::move(server), port);
 }
 
 void FakeEngineAPI::stop()
 {
-    if (!m_server) {
-        return;
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_release.notify_all();
-    m_server.reset();
-    m_port = 0;
+    m_http.stop();
 }
 
 bool FakeEngineAPI::isRunning() const
 {
-    return m_server != nullptr;
+    return m_http.isRunning();
 }
 
 std::string FakeEngineAPI::baseURL() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return "http://127.0.0.1:" + std::to_string(port());
 }
 
 void FakeEngineAPI::setKeepAlive(bool keepAlive)
@@ -189,13 +154,12 @@ void FakeEngineAPI::setSilent(bool silent)
         const std::lock_guard lock(m_mutex);
         m_silent = silent;
     }
-    m_release.notify_all();
+    m_http.wakeHeld();
 }
 
 int FakeEngineAPI::heldRequests() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_held;
+    return m_http.heldRequests();
 }
 
 std::vector<FakeEngineAPI::Request> FakeEngineAPI::requests() const

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "support/BackgroundHttpServer.h"
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
-
-class BackgroundHttpServer;
 
 // A stand-in for the tunnel engine's local HTTP API on 127.0.0.1: "/proxies/auto" (the automatic
 // selector and its current outbound) and "/connections" (the traffic counters), guarded by a bearer
@@ -42,7 +40,7 @@ public:
     void stop();
     bool isRunning() const;
     // The bound port (0 before start()).
-    int port() const { return m_port; }
+    int port() const { return m_http.port(); }
     // "http://127.0.0.1:<port>", without a trailing slash.
     std::string baseURL() const;
 
@@ -86,15 +84,11 @@ private:
     std::string outboundBody() const;
     std::string trafficBody() const;
 
-    std::unique_ptr<BackgroundHttpServer> m_server;
-    int m_port = 0;
     bool m_keepAlive = false;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_release;
-    bool m_stopping = false;
+    BackgroundHttpServer m_http{m_mutex};
     bool m_silent = false;
-    int m_held = 0;
     std::string m_secret;
     std::optional<std::string> m_now = std::string("direct");
     bool m_omitNow = false;

@@ -1,7 +1,5 @@
 #include "support/FakePublicIPService.h"
 
-#include "support/BackgroundHttpServer.h"
-
 #include <httplib.h>
 
 FakePublicIPService::FakePublicIPService() = default;
@@ -13,13 +11,6 @@ FakePublicIPService::~FakePublicIPService()
 
 bool FakePublicIPService::start()
 {
-    if (m_server) {
-        return false;
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = false;
-    }
     auto server = std::make_unique<httplib::Server>();
     server->set_keep_alive_timeout(1);
 
@@ -46,14 +37,10 @@ bool FakePublicIPService::start()
                 }
             }
             m_requests.push_back(logged);
-            if (route(service).silent) {
-                ++m_held;
-                m_release.wait(lock, [this, service] { return !route(service).silent || m_stopping; });
-                --m_held;
-                if (m_stopping) {
-                    res.status = 503;
-                    return;
-                }
+            if (route(service).silent &&
+                !m_http.hold(lock, [this, service] { return !route(service).silent; })) {
+                res.status = 503;
+                return;
             }
             res.status = route(service).status;
             res.set_content(route(service).body, "text/plain");
@@ -62,32 +49,17 @@ bool FakePublicIPService::start()
     server->Get("/", handler(Service::publicIP));
     server->Get(R"(/geo/.*)", handler(Service::geolocation));
 
-    const int bound = server->bind_to_any_port("127.0.0.1");
-    if (bound <= 0) {
-        return false;
-    }
-    m_port = bound;
-    m_server = std::make_unique<BackgroundHttpServer>(std::move(server));
-    return true;
+    return m_http.start(std::move(server));
 }
 
 void FakePublicIPService::stop()
 {
-    if (!m_server) {
-        return;
-    }
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_release.notify_all();
-    m_server.reset();
-    m_port = 0;
+    m_http.stop();
 }
 
 std::string FakePublicIPService::publicIPURL() const
 {
-    return "http://127.0.0.1:" + std::to_string(m_port);
+    return "http://127.0.0.1:" + std::to_string(port());
 }
 
 std::string FakePublicIPService::geolocationURL() const
@@ -108,13 +80,12 @@ void FakePublicIPService::setSilent(Service service, bool silent)
         const std::lock_guard lock(m_mutex);
         route(service).silent = silent;
     }
-    m_release.notify_all();
+    m_http.wakeHeld();
 }
 
 int FakePublicIPService::heldRequests() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_held;
+    return m_http.heldRequests();
 }
 
 std::vector<FakePublicIPService::Request> FakePublicIPService::requests() const

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <memory>
+#include "support/BackgroundHttpServer.h"
+
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
-
-class BackgroundHttpServer;
 
 // The public-IP lookup service and the IP geolocation service in one server on 127.0.0.1, on its own
 // thread. The lookup answers at "/" (publicIPURL()), the geolocation service under "/geo/"
@@ -34,7 +32,7 @@ public:
     // Binds a free port on 127.0.0.1 and starts serving.
     bool start();
     void stop();
-    int port() const { return m_port; }
+    int port() const { return m_http.port(); }
     std::string publicIPURL() const;
     std::string geolocationURL() const;
 
@@ -56,13 +54,8 @@ private:
     };
     Route &route(Service service) { return service == Service::publicIP ? m_publicIP : m_geolocation; }
 
-    std::unique_ptr<BackgroundHttpServer> m_server;
-    int m_port = 0;
-
     mutable std::mutex m_mutex;
-    std::condition_variable m_release;
-    bool m_stopping = false;
-    int m_held = 0;
+    BackgroundHttpServer m_http{m_mutex};
     Route m_publicIP{200, R"({"ip":"203.0.113.7"})"};
     Route m_geolocation{200, "Germany\n"};
     std::vector<Request> m_requests;

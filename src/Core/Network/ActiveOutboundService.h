@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Core/Concurrency/Clock.h"
-#include "Core/Concurrency/Job.h"
 #include "Core/Network/EngineAPIQuery.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <optional>
@@ -34,22 +32,19 @@ public:
     void start(double interval);
     void stop();
 
-    bool isRunning() const { return m_pollTask.isValid(); }
-    int pollGeneration() const { return m_pollGeneration; }
+    bool isRunning() const { return m_poll.isRunning(); }
+    int pollGeneration() const { return m_poll.generation(); }
     const QUrl &url() const { return m_url; }
 
 signals:
     void currentTagChanged();
 
 private:
-    QCoro::Task<void> tick(int generation, std::stop_token token);
+    void handle(std::optional<QByteArray> body);
     void setCurrentTag(std::optional<QString> tag);
 
     std::optional<QString> m_currentTag;
-    Job<void> m_pollTask;
-    EngineAPI::SecretProvider m_secretProvider;
-    int m_pollGeneration = 0;
     QUrl m_url;
-    QNetworkAccessManager &m_network;
-    Clock &m_clock;
+    // Last, so that the loop ends before anything it reaches goes away.
+    EngineAPI::PollLoop m_poll;
 };

@@ -86,4 +86,59 @@ Job<void> startPolling(double interval, Clock &clock, Tick tick)
         });
 }
 
+PollLoop::PollLoop(SecretProvider secretProvider, QNetworkAccessManager &network, Clock &clock)
+    : m_secretProvider(std::move(secretProvider)), m_network(network), m_clock(clock)
+{}
+
+PollLoop::~PollLoop()
+{
+    stop();
+}
+
+void PollLoop::stop()
+{
+    ++m_generation;
+    m_job.cancel();
+    m_job = {};
+}
+
+void PollLoop::startFor(QObject *owner, QUrl url, Handler handle, double interval)
+{
+    if (m_job.isValid()) {
+        return;
+    }
+    const int generation = ++m_generation;
+    m_job = startPolling(interval, m_clock,
+                         [owner = QPointer<QObject>(owner), loop = this, url = std::move(url),
+                          handle = std::move(handle),
+                          generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
+                             if (!owner) {
+                                 return std::nullopt;
+                             }
+                             return poll(owner, loop, url, handle, generation, std::move(token));
+                         });
+}
+
+QCoro::Task<void> PollLoop::poll(QPointer<QObject> owner, PollLoop *loop, QUrl url, Handler handle,
+                                 int generation, std::stop_token token)
+{
+    if (generation != loop->m_generation) {
+        co_return;
+    }
+    // Named first: g++ 12 mishandles a temporary argument of a coroutine inside a co_await expression.
+    const std::optional<QString> secret = loop->m_secretProvider ? loop->m_secretProvider() : std::nullopt;
+    std::optional<QByteArray> body;
+    try {
+        auto request = get(loop->m_network, loop->m_clock, url, secret, token);
+        body = co_await std::move(request);
+    } catch (const CancellationError &) {
+        co_return;
+    }
+    // The loop lives as long as its owner. A stale answer changes nothing.
+    if (!owner || generation != loop->m_generation || token.stop_requested()) {
+        co_return;
+    }
+    handle(std::move(body));
+}
+
 } // namespace EngineAPI

@@ -42,19 +42,51 @@ using Tick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
 // cancelled.
 Job<void> startPolling(double interval, Clock &clock, Tick tick);
 
-// The same for a service's own tick(generation, token), which runs only while the service exists.
-template <typename Service>
-Job<void> startPolling(Service *service, QCoro::Task<void> (Service::*tick)(int, std::stop_token),
-                       int generation, double interval, Clock &clock)
+// The poll bookkeeping of one poller: at most one loop, and a generation that every start, stop and
+// destruction raises, so that an answer meant for an earlier loop is known to be stale. A service holds
+// one as its last member (destroyed first, while the rest of the service still exists) and keeps only
+// its URL, the decoding of an answer and its published values.
+class PollLoop
 {
-    return startPolling(interval, clock,
-                        [self = QPointer<Service>(service), tick,
-                         generation](std::stop_token token) -> std::optional<QCoro::Task<void>> {
-                            if (!self) {
-                                return std::nullopt;
-                            }
-                            return (self.data()->*tick)(generation, std::move(token));
-                        });
-}
+public:
+    // The body of a poll's answer, or nothing when that poll failed.
+    using Handler = std::function<void(std::optional<QByteArray>)>;
+
+    PollLoop(SecretProvider secretProvider, QNetworkAccessManager &network, Clock &clock);
+    // Ends the loop; an answer still in flight is dropped.
+    ~PollLoop();
+    PollLoop(const PollLoop &) = delete;
+    PollLoop &operator=(const PollLoop &) = delete;
+
+    // Polls url every interval seconds (plus the time a poll takes), the first poll on the next turn,
+    // and hands each current answer to service's handle. Does nothing while already running. A negative
+    // or NaN interval counts as 0.
+    template <typename Service>
+    void start(Service *service, QUrl url, void (Service::*handle)(std::optional<QByteArray>),
+               double interval)
+    {
+        startFor(
+            service, std::move(url),
+            [service, handle](std::optional<QByteArray> body) { (service->*handle)(std::move(body)); },
+            interval);
+    }
+    // Ends the loop; the answer in flight is dropped.
+    void stop();
+
+    bool isRunning() const { return m_job.isValid(); }
+    int generation() const { return m_generation; }
+
+private:
+    // owner holds this loop; handle runs only while owner exists and the answer is current.
+    void startFor(QObject *owner, QUrl url, Handler handle, double interval);
+    static QCoro::Task<void> poll(QPointer<QObject> owner, PollLoop *loop, QUrl url, Handler handle,
+                                  int generation, std::stop_token token);
+
+    SecretProvider m_secretProvider;
+    QNetworkAccessManager &m_network;
+    Clock &m_clock;
+    Job<void> m_job;
+    int m_generation = 0;
+};
 
 } // namespace EngineAPI

@@ -9,30 +9,20 @@
 TrafficStatsService::TrafficStatsService(EngineAPI::SecretProvider secretProvider,
                                          QNetworkAccessManager &network, Clock &clock, const QString &baseURL,
                                          QObject *parent)
-    : QObject(parent), m_secretProvider(std::move(secretProvider)),
-      m_url(baseURL + QStringLiteral("/connections")), m_network(network), m_clock(clock)
+    : QObject(parent), m_url(baseURL + QStringLiteral("/connections")), m_clock(clock),
+      m_poll(std::move(secretProvider), network, clock)
 {}
 
-TrafficStatsService::~TrafficStatsService()
-{
-    ++m_pollGeneration;
-    m_pollTask.cancel();
-}
+TrafficStatsService::~TrafficStatsService() = default;
 
 void TrafficStatsService::start(double interval)
 {
-    if (m_pollTask.isValid()) {
-        return;
-    }
-    const int generation = ++m_pollGeneration;
-    m_pollTask = EngineAPI::startPolling(this, &TrafficStatsService::tick, generation, interval, m_clock);
+    m_poll.start(this, m_url, &TrafficStatsService::handle, interval);
 }
 
 void TrafficStatsService::stop()
 {
-    ++m_pollGeneration;
-    m_pollTask.cancel();
-    m_pollTask = {};
+    m_poll.stop();
     m_totalUplinkBytes = 0;
     emit totalUplinkBytesChanged();
     m_totalDownlinkBytes = 0;
@@ -47,25 +37,8 @@ void TrafficStatsService::stop()
     m_lastSampleAt.reset();
 }
 
-QCoro::Task<void> TrafficStatsService::tick(int generation, std::stop_token token)
+void TrafficStatsService::handle(std::optional<QByteArray> body)
 {
-    if (generation != m_pollGeneration) {
-        co_return;
-    }
-    const QPointer<TrafficStatsService> self(this);
-    // Named first: g++ 12 mishandles a temporary argument of a coroutine inside a co_await expression.
-    const std::optional<QString> secret = m_secretProvider ? m_secretProvider() : std::nullopt;
-    std::optional<QByteArray> body;
-    try {
-        auto request = EngineAPI::get(m_network, m_clock, m_url, secret, token);
-        body = co_await std::move(request);
-    } catch (const CancellationError &) {
-        co_return;
-    }
-    // A stale answer changes nothing.
-    if (!self || generation != self->m_pollGeneration || token.stop_requested()) {
-        co_return;
-    }
     std::optional<Snapshot> snapshot;
     if (body) {
         if (const auto object = Json::parseObject(*body)) {
@@ -77,9 +50,9 @@ QCoro::Task<void> TrafficStatsService::tick(int generation, std::stop_token toke
         }
     }
     if (snapshot) {
-        self->apply(*snapshot);
+        apply(*snapshot);
     } else {
-        self->setFresh(false);
+        setFresh(false);
     }
 }
 

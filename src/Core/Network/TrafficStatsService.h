@@ -1,11 +1,9 @@
 #pragma once
 
 #include "Core/Concurrency/Clock.h"
-#include "Core/Concurrency/Job.h"
 #include "Core/Network/EngineAPIQuery.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 
 #include <optional>
@@ -46,8 +44,8 @@ public:
     void start(double interval);
     void stop();
 
-    bool isRunning() const { return m_pollTask.isValid(); }
-    int pollGeneration() const { return m_pollGeneration; }
+    bool isRunning() const { return m_poll.isRunning(); }
+    int pollGeneration() const { return m_poll.generation(); }
     const QUrl &url() const { return m_url; }
 
     // Rate in bytes per second between two counter readings, elapsed seconds raised to 0.001.
@@ -62,7 +60,7 @@ signals:
     void isFreshChanged();
 
 private:
-    QCoro::Task<void> tick(int generation, std::stop_token token);
+    void handle(std::optional<QByteArray> body);
     void apply(const Snapshot &snapshot);
     void setFresh(bool fresh);
 
@@ -71,14 +69,12 @@ private:
     qint64 m_rateUplinkBps = 0;
     qint64 m_rateDownlinkBps = 0;
     bool m_isFresh = false;
-    Job<void> m_pollTask;
     qint64 m_lastUp = 0;
     qint64 m_lastDown = 0;
     // Monotonic, so that a step of the wall clock cannot produce a bogus rate.
     std::optional<Clock::MonotonicTime> m_lastSampleAt;
-    EngineAPI::SecretProvider m_secretProvider;
-    int m_pollGeneration = 0;
     QUrl m_url;
-    QNetworkAccessManager &m_network;
     Clock &m_clock;
+    // Last, so that the loop ends before anything it reaches goes away.
+    EngineAPI::PollLoop m_poll;
 };

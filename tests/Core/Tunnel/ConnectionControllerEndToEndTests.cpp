@@ -11,7 +11,6 @@
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Core/Utilities/FilePaths.h"
 #include "Platform/InfoDictionary.h"
-#include "Platform/LinuxTunnelProviderBus.h"
 #include "Platform/LinuxTunnelSystem.h"
 #include "Platform/SettingsStore.h"
 #include "support/AsyncTest.h"
@@ -19,17 +18,15 @@
 #include "support/FakePowerSource.h"
 #include "support/FakePublicIPService.h"
 #include "support/FakeSubscriptionService.h"
+#include "support/FakeTunnelProviderProcess.h"
 #include "support/FakeTunnelSystem.h"
 #include "support/VirtualClock.h"
 
-#include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -180,36 +177,14 @@ class ConnectionControllerBus : public ConnectionControllerEndToEnd
 protected:
     void SetUp() override
     {
-        const QString program = qEnvironmentVariable("QV_FAKE_TUNNEL_PROVIDER");
-        if (program.isEmpty()) {
+        if (FakeTunnelProviderProcess::program().isEmpty()) {
             GTEST_SKIP() << "needs a private session bus and the fake tunnel provider";
         }
         ConnectionControllerEndToEnd::SetUp();
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        enginePort = probe.serverPort();
-        probe.close();
-        provider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        provider.start(program,
-                       {"--bus", "session", "--engine-port", QString::number(enginePort), "--step-ms", "5"});
-        ASSERT_TRUE(provider.waitForStarted());
-        ASSERT_TRUE(waitUntil([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                LinuxTunnelProviderBus::serviceName);
-        }));
+        ASSERT_TRUE(provider.start());
     }
 
-    void TearDown() override
-    {
-        ConnectionControllerEndToEnd::TearDown();
-        if (provider.state() != QProcess::NotRunning) {
-            provider.terminate();
-            provider.waitForFinished(5000);
-        }
-    }
-
-    QProcess provider;
-    quint16 enginePort = 0;
+    FakeTunnelProviderProcess provider;
     QTemporaryDir profiles;
 };
 
@@ -223,7 +198,7 @@ TEST_F(ConnectionControllerBus, FromIdleToConnectedAndBackThroughTheProviderOnTh
         << logStore.exportText(50).toStdString();
 
     // The engine runs with the configuration and guards its local API with the environment's secret.
-    httplib::Client engine("127.0.0.1", enginePort);
+    httplib::Client engine("127.0.0.1", provider.enginePort());
     const std::string bearer = "Bearer " + env->requireClashAPISecret().toStdString();
     const auto authorized = engine.Get("/connections", {{"Authorization", bearer}});
     ASSERT_TRUE(authorized);
