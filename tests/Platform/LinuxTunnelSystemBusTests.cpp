@@ -1,4 +1,5 @@
 #include "Core/Tunnel/VPNManagerService.h"
+#include "Platform/LinuxTunnelProviderBus.h"
 #include "Platform/LinuxTunnelSystem.h"
 #include "support/AsyncTest.h"
 #include "support/FakeTunnelProviderProcess.h"
@@ -139,7 +140,7 @@ TEST_F(LinuxTunnelSystemBus, RemovingTheProfileOfARunningTunnelTakesItDownSoARep
         return QDBusConnection::sessionBus().call(call).arguments().value(0).toInt();
     };
     ASSERT_TRUE(waitUntil([&] { return providerStatus() == static_cast<int>(TunnelStatus::disconnected); }));
-    EXPECT_FALSE(httplib::Client("127.0.0.1", enginePort).Get("/connections"));
+    EXPECT_FALSE(httplib::Client("127.0.0.1", provider.enginePort()).Get("/connections"));
 
     // The reinstalled profile's tunnel is no longer refused.
     ASSERT_TRUE(runTask(service.updateConfiguration("{}", std::nullopt, false, "s3cret")).value);
@@ -151,7 +152,7 @@ TEST_F(LinuxTunnelSystemBus, RemovalSucceedsWhenNoProviderServesTheStop)
 {
     auto profile = system.makeProfile();
     ASSERT_TRUE(runTask(system.saveProfile(profile)).value);
-    stopProvider();
+    ASSERT_TRUE(provider.stop());
 
     // A bare owner of the provider's name reports the tunnel up but serves no calls at all.
     QDBusConnection owner =
