@@ -2,6 +2,7 @@
 
 #include "Core/API/JSONValue.h"
 #include "Core/Utilities/Json.h"
+#include "Core/Utilities/RawValue.h"
 
 using namespace Json;
 
@@ -167,12 +168,7 @@ QString rawValue(ReferralRedeemError error)
 
 std::optional<ReferralRedeemError> fromRawValue(const QString &raw)
 {
-    for (const auto error : allCases) {
-        if (rawValue(error) == raw) {
-            return error;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, raw, rawValue);
 }
 
 } // namespace ReferralRedeemErrors
@@ -206,12 +202,7 @@ QString rawValue(ServerHealthStatus status)
 
 std::optional<ServerHealthStatus> fromRawValue(const QString &raw)
 {
-    for (const auto status : allCases) {
-        if (rawValue(status) == raw) {
-            return status;
-        }
-    }
-    return std::nullopt;
+    return caseForRawValue(allCases, raw, rawValue);
 }
 
 } // namespace ServerHealthStatuses
