@@ -163,21 +163,8 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
     const ReplyRelease release{reply};
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
-    auto timedOut = std::make_shared<bool>(false);
-    const TimerHandle timer = m_clock.singleShot(requestTimeout, [guard = release.reply, timedOut] {
-        if (guard && !guard->isFinished()) {
-            *timedOut = true;
-            guard->abort();
-        }
-    });
-    try {
-        auto finished = awaitReply(reply, stop);
-        co_await finished;
-    } catch (...) {
-        timer.cancel();
-        throw;
-    }
-    timer.cancel();
+    auto finished = awaitReplyWithin(reply, m_clock, requestTimeout, stop);
+    const bool timedOut = co_await finished;
     if (!release.reply) {
         throw APIError::transport(QNetworkReply::OperationCanceledError);
     }
@@ -189,7 +176,7 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     const bool connectionFailed =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
     if (connectionFailed || (error != QNetworkReply::NoError && !statusAttribute.isValid())) {
-        throw APIResponseRules::mapTransport(error, *timedOut, networkReachable());
+        throw APIResponseRules::mapTransport(error, timedOut, networkReachable());
     }
     if (!statusAttribute.isValid()) {
         throw APIError::malformedResponse();

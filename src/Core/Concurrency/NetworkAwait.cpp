@@ -6,6 +6,9 @@
 
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <memory>
 
 QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token)
 {
@@ -27,4 +30,21 @@ QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token)
         co_await finished;
     }
     checkCancellation(token);
+}
+
+QCoro::Task<bool> awaitReplyWithin(QNetworkReply *reply, Clock &clock, Clock::Duration timeout,
+                                   std::stop_token token)
+{
+    const QPointer<QNetworkReply> guard(reply);
+    auto timedOut = std::make_shared<bool>(false);
+    const TimerHandle timer = clock.singleShot(timeout, [guard, timedOut] {
+        if (guard && !guard->isFinished()) {
+            *timedOut = true;
+            guard->abort();
+        }
+    });
+    const auto cancelTimer = qScopeGuard([&timer] { timer.cancel(); });
+    auto finished = awaitReply(reply, std::move(token));
+    co_await finished;
+    co_return *timedOut;
 }

@@ -211,25 +211,12 @@ QCoro::Task<QByteArray> LeakProbeService::get(QNetworkAccessManager *network, Cl
         }
     });
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
-    auto timedOut = std::make_shared<bool>(false);
-    const TimerHandle timer = clock.singleShot(timeout, [guard, timedOut] {
-        if (guard && !guard->isFinished()) {
-            *timedOut = true;
-            guard->abort();
-        }
-    });
-    try {
-        auto finished = awaitReply(reply, token);
-        co_await finished;
-    } catch (...) {
-        timer.cancel();
-        throw;
-    }
-    timer.cancel();
+    auto finished = awaitReplyWithin(reply, clock, timeout, token);
+    const bool timedOut = co_await finished;
     if (!guard) {
         throw LeakProbeError::transport(QStringLiteral("Operation canceled"));
     }
-    if (*timedOut) {
+    if (timedOut) {
         throw LeakProbeError::timedOut();
     }
     // Any HTTP answer counts, whatever its status; Qt reports error statuses as reply errors too, so the

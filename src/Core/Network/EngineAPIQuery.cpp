@@ -55,18 +55,8 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
         }
     });
     // The time-out runs on the injected clock, so tests can reach it on virtual time.
-    const TimerHandle timeout = clock.singleShot(requestTimeout, [reply] {
-        if (reply && !reply->isFinished()) {
-            reply->abort();
-        }
-    });
-    try {
-        co_await awaitReply(reply.data(), token);
-    } catch (...) {
-        timeout.cancel();
-        throw;
-    }
-    timeout.cancel();
+    auto finished = awaitReplyWithin(reply.data(), clock, requestTimeout, token);
+    co_await finished;
     if (!reply) {
         co_return std::nullopt;
     }
