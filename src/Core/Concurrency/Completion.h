@@ -26,6 +26,15 @@ class Completion
         std::exception_ptr error;
         std::vector<std::coroutine_handle<>> waiters;
         bool done() const { return value.has_value() || error; }
+        T result() const
+        {
+            if (error) {
+                std::rethrow_exception(error);
+            }
+            if constexpr (!std::is_void_v<T>) {
+                return *value;
+            }
+        }
     };
 
 public:
@@ -65,30 +74,14 @@ public:
     }
 
     // The result, or the stored exception rethrown. Valid once isDone().
-    T result() const
-    {
-        if (m_state->error) {
-            std::rethrow_exception(m_state->error);
-        }
-        if constexpr (!std::is_void_v<T>) {
-            return *m_state->value;
-        }
-    }
+    T result() const { return m_state->result(); }
 
     struct Awaiter
     {
         std::shared_ptr<State> state;
         bool await_ready() const noexcept { return state->done(); }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        T await_resume() const
-        {
-            if (state->error) {
-                std::rethrow_exception(state->error);
-            }
-            if constexpr (!std::is_void_v<T>) {
-                return *state->value;
-            }
-        }
+        T await_resume() const { return state->result(); }
     };
 
     Awaiter operator co_await() const noexcept { return Awaiter{m_state}; }
