@@ -47,14 +47,8 @@ QString SystemInfo::hostName() const
 
 QString SystemInfo::architecture() const
 {
-    const QString cpu = QSysInfo::currentCpuArchitecture();
-    if (cpu == QLatin1String("arm64")) {
-        return QStringLiteral("arm64");
-    }
-    if (cpu == QLatin1String("x86_64")) {
-        return QStringLiteral("x86_64");
-    }
-    return cpu;
+    // Qt already names the two 64-bit processors "arm64" and "x86_64".
+    return QSysInfo::currentCpuArchitecture();
 }
 
 QByteArray SystemInfo::machineId() const
