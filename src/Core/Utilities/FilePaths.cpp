@@ -1,30 +1,15 @@
 #include "Core/Utilities/FilePaths.h"
 
+#include "Core/Security/SecureFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr mode_t ownerOnly = 0700;
-
-// Like mkdir -p, giving every directory it creates owner-only permissions.
-void makeDirectories(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), ownerOnly) == 0 || errno != ENOENT) {
-        return;
-    }
-    const QString parent = QFileInfo(path).path();
-    if (parent == path) {
-        return;
-    }
-    makeDirectories(parent);
-    ::mkdir(native.constData(), ownerOnly);
-}
 
 } // namespace
 
@@ -50,7 +35,7 @@ QString ensureDirectories()
         struct stat info
         {};
         if (::stat(native.constData(), &info) != 0) {
-            makeDirectories(entry);
+            SecureFile::createDirectory(entry);
         }
         // Also past the umask; whatever already stands there, a file included, is narrowed, never replaced.
         ::chmod(native.constData(), ownerOnly);
