@@ -18,10 +18,8 @@ QMap<QString, QString> KeychainStoring::loadStrings(const QString &service, cons
 {
     QMap<QString, QString> result;
     for (const QString &account : accounts) {
-        if (const auto data = load(service, account)) {
-            if (auto text = KeychainEntries::strictUtf8(*data)) {
-                result.insert(account, std::move(*text));
-            }
+        if (auto text = loadString(service, account)) {
+            result.insert(account, std::move(*text));
         }
     }
     return result;
