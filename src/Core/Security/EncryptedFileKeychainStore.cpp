@@ -45,7 +45,6 @@ const EncryptedFileKeychainStore::Blob &EncryptedFileKeychainStore::loadBlob()
     }
     if (!blob) {
         quarantineUnreadableBlob();
-        m_cachedBlob.reset();
         throw KeychainError::unexpectedData();
     }
     return m_cachedBlob.emplace(std::move(*blob));
