@@ -1,7 +1,7 @@
 #include "Core/Network/EngineAPIQuery.h"
 
+#include "Core/Concurrency/ErrorBase.h"
 #include "Core/Concurrency/NetworkAwait.h"
-#include "Core/Concurrency/Sleep.h"
 #include "Core/Network/PollInterval.h"
 
 #include <QNetworkAccessManager>
