@@ -108,6 +108,10 @@ private:
                                                            const QByteArray &singBoxConfig,
                                                            std::optional<bool> detailedLogs,
                                                            std::optional<QString> clashAPISecret);
+    // Gives the profile the provider's protocol, with serverAddress, configuration and the kill switch's
+    // current setting, and enables it. Every field of the protocol is written.
+    void configureProfile(TunnelProfile &profile, const QString &serverAddress,
+                          ProviderConfiguration configuration) const;
 
     struct PendingActivation
     {
