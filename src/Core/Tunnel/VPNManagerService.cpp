@@ -187,7 +187,6 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
     const Completion<void> handle;
     m_systemExtensionContinuation = PendingActivation{request, handle};
     setLastError(std::nullopt);
-    m_systemExtensionRequest = request;
     // Answers do not say which request they concern: each one resolves whatever is pending.
     m_tunnelSystem.submitActivationRequest(
         providerBundleID,
@@ -204,7 +203,6 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
             self->m_systemExtensionContinuation->request == request) {
             const Completion<void> pending =
                 std::exchange(self->m_systemExtensionContinuation, std::nullopt)->handle;
-            self->m_systemExtensionRequest = 0;
             pending.fail(CancellationError());
         }
     });
@@ -217,7 +215,6 @@ void VPNManagerService::finishSystemExtensionRequest(const TunnelSystem::Activat
         return;
     }
     const Completion<void> handle = std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
-    m_systemExtensionRequest = 0;
 
     std::optional<VPNManagerError> error;
     switch (answer.kind) {

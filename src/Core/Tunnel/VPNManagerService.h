@@ -126,8 +126,6 @@ private:
     std::optional<QString> m_lastError;
     std::shared_ptr<TunnelProfile> m_manager;
     std::optional<PendingActivation> m_systemExtensionContinuation;
-    // The pending activation request (0: none).
-    std::uint64_t m_systemExtensionRequest = 0;
     std::uint64_t m_requestCounter = 0;
     bool m_killSwitchEnabled = true;
 };
