@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
+#include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
 #include <QDBusArgument>
@@ -319,7 +320,7 @@ QCoro::Task<QString> LinuxTunnelSystem::storeProfile(StoredProfile profile)
 {
     std::vector<StoredProfile> profiles = readProfiles();
     if (profile.identifier.isEmpty()) {
-        profile.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        profile.identifier = newUuidString();
         profiles.push_back(profile);
     } else {
         auto it = std::find_if(profiles.begin(), profiles.end(),
