@@ -326,8 +326,7 @@ QCoro::Task<QString> LinuxTunnelSystem::storeProfile(StoredProfile profile)
         auto it = std::find_if(profiles.begin(), profiles.end(),
                                [&](const StoredProfile &p) { return p.identifier == profile.identifier; });
         if (it == profiles.end()) {
-            throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                              QStringLiteral("The VPN configuration no longer exists."));
+            throw staleError();
         }
         *it = profile;
     }
@@ -341,8 +340,7 @@ QCoro::Task<void> LinuxTunnelSystem::removeStoredProfile(QString identifier)
     const auto removed =
         std::erase_if(profiles, [&](const StoredProfile &p) { return p.identifier == identifier; });
     if (removed == 0) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                          QStringLiteral("The VPN configuration no longer exists."));
+        throw staleError();
     }
     writeProfiles(profiles);
     m_statusQueried.remove(identifier);

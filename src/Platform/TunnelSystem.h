@@ -244,6 +244,8 @@ protected:
     void announceStatus(const QString &profileIdentifier, TunnelStatus status);
 
     static TunnelError notSavedError();
+    // The profile is no longer in the preferences.
+    static TunnelError staleError();
 
 private:
     friend class TunnelSession;

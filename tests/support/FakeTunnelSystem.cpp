@@ -121,8 +121,7 @@ QCoro::Task<QString> FakeTunnelSystem::storeProfile(StoredProfile profile)
         co_return addStoredProfile(std::move(profile));
     }
     if (!storedProfile(profile.identifier)) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                          QStringLiteral("The VPN configuration no longer exists."));
+        throw staleError();
     }
     replaceStoredProfile(profile);
     co_return profile.identifier;
