@@ -428,14 +428,7 @@ QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
     const std::vector<StoredProfile> profiles = readProfiles();
     const auto it = std::find_if(profiles.begin(), profiles.end(),
                                  [&](const StoredProfile &p) { return p.identifier == profileIdentifier; });
-    if (it == profiles.end() || !it->protocolConfiguration) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
-                          QStringLiteral("The VPN configuration is invalid."));
-    }
-    if (!it->isEnabled) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
-                          QStringLiteral("The VPN configuration is disabled."));
-    }
+    checkStartable(it == profiles.end() ? nullptr : &*it);
     const TunnelProviderProtocol &protocol = *it->protocolConfiguration;
     const QVariantMap options{
         {Bus::serverAddressOption, protocol.serverAddress.value_or(QString())},

@@ -258,6 +258,18 @@ TunnelError TunnelSystem::staleError()
                        QStringLiteral("The VPN configuration no longer exists."));
 }
 
+void TunnelSystem::checkStartable(const StoredProfile *profile)
+{
+    if (!profile || !profile->protocolConfiguration) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
+                          QStringLiteral("The VPN configuration is invalid."));
+    }
+    if (!profile->isEnabled) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
+                          QStringLiteral("The VPN configuration is disabled."));
+    }
+}
+
 void TunnelSystem::attach(TunnelSession *session, const QString &profileIdentifier)
 {
     if (!profileIdentifier.isEmpty()) {

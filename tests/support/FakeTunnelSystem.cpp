@@ -159,14 +159,7 @@ QCoro::Task<void> FakeTunnelSystem::startTunnel(QString profileIdentifier)
     throwIfScripted(Operation::start);
     // The system starts what is saved, as it is saved.
     const auto stored = storedProfile(profileIdentifier);
-    if (!stored || !stored->protocolConfiguration) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
-                          QStringLiteral("The VPN configuration is invalid."));
-    }
-    if (!stored->isEnabled) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
-                          QStringLiteral("The VPN configuration is disabled."));
-    }
+    checkStartable(stored ? &*stored : nullptr);
     play(profileIdentifier, m_startSteps);
     co_return;
 }
