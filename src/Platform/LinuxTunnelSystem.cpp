@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
+#include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
 #include <QDBusArgument>
@@ -319,14 +320,13 @@ QCoro::Task<QString> LinuxTunnelSystem::storeProfile(StoredProfile profile)
 {
     std::vector<StoredProfile> profiles = readProfiles();
     if (profile.identifier.isEmpty()) {
-        profile.identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        profile.identifier = newUuidString();
         profiles.push_back(profile);
     } else {
         auto it = std::find_if(profiles.begin(), profiles.end(),
                                [&](const StoredProfile &p) { return p.identifier == profile.identifier; });
         if (it == profiles.end()) {
-            throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                              QStringLiteral("The VPN configuration no longer exists."));
+            throw staleError();
         }
         *it = profile;
     }
@@ -340,8 +340,7 @@ QCoro::Task<void> LinuxTunnelSystem::removeStoredProfile(QString identifier)
     const auto removed =
         std::erase_if(profiles, [&](const StoredProfile &p) { return p.identifier == identifier; });
     if (removed == 0) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                          QStringLiteral("The VPN configuration no longer exists."));
+        throw staleError();
     }
     writeProfiles(profiles);
     m_statusQueried.remove(identifier);
@@ -429,14 +428,7 @@ QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
     const std::vector<StoredProfile> profiles = readProfiles();
     const auto it = std::find_if(profiles.begin(), profiles.end(),
                                  [&](const StoredProfile &p) { return p.identifier == profileIdentifier; });
-    if (it == profiles.end() || !it->protocolConfiguration) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
-                          QStringLiteral("The VPN configuration is invalid."));
-    }
-    if (!it->isEnabled) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
-                          QStringLiteral("The VPN configuration is disabled."));
-    }
+    checkStartable(it == profiles.end() ? nullptr : &*it);
     const TunnelProviderProtocol &protocol = *it->protocolConfiguration;
     const QVariantMap options{
         {Bus::serverAddressOption, protocol.serverAddress.value_or(QString())},

@@ -191,8 +191,7 @@ QCoro::Task<void> TunnelSystem::reloadProfile(std::shared_ptr<TunnelProfile> pro
     }
     const std::optional<StoredProfile> stored = co_await loadStoredProfile(profile->m_identifier);
     if (!stored) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                          QStringLiteral("The VPN configuration no longer exists."));
+        throw staleError();
     }
     assign(*profile, *stored);
 }
@@ -251,6 +250,24 @@ TunnelError TunnelSystem::notSavedError()
 {
     return TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
                        QStringLiteral("The VPN configuration has not been saved."));
+}
+
+TunnelError TunnelSystem::staleError()
+{
+    return TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
+                       QStringLiteral("The VPN configuration no longer exists."));
+}
+
+void TunnelSystem::checkStartable(const StoredProfile *profile)
+{
+    if (!profile || !profile->protocolConfiguration) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
+                          QStringLiteral("The VPN configuration is invalid."));
+    }
+    if (!profile->isEnabled) {
+        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
+                          QStringLiteral("The VPN configuration is disabled."));
+    }
 }
 
 void TunnelSystem::attach(TunnelSession *session, const QString &profileIdentifier)

@@ -244,6 +244,11 @@ protected:
     void announceStatus(const QString &profileIdentifier, TunnelStatus status);
 
     static TunnelError notSavedError();
+    // The profile is no longer in the preferences.
+    static TunnelError staleError();
+    // What the system refuses to start, before the provider is asked: a saved profile that is missing
+    // (null), is not a tunnel-provider profile, or is disabled. Throws TunnelError.
+    static void checkStartable(const StoredProfile *profile);
 
 private:
     friend class TunnelSession;

@@ -121,8 +121,7 @@ QCoro::Task<QString> FakeTunnelSystem::storeProfile(StoredProfile profile)
         co_return addStoredProfile(std::move(profile));
     }
     if (!storedProfile(profile.identifier)) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationStale,
-                          QStringLiteral("The VPN configuration no longer exists."));
+        throw staleError();
     }
     replaceStoredProfile(profile);
     co_return profile.identifier;
@@ -160,14 +159,7 @@ QCoro::Task<void> FakeTunnelSystem::startTunnel(QString profileIdentifier)
     throwIfScripted(Operation::start);
     // The system starts what is saved, as it is saved.
     const auto stored = storedProfile(profileIdentifier);
-    if (!stored || !stored->protocolConfiguration) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationInvalid,
-                          QStringLiteral("The VPN configuration is invalid."));
-    }
-    if (!stored->isEnabled) {
-        throw TunnelError(TunnelError::vpnErrorDomain, TunnelError::configurationDisabled,
-                          QStringLiteral("The VPN configuration is disabled."));
-    }
+    checkStartable(stored ? &*stored : nullptr);
     play(profileIdentifier, m_startSteps);
     co_return;
 }

@@ -3,10 +3,9 @@
 #include "Core/Concurrency/NetworkAwait.h"
 #include "Core/Concurrency/Sleep.h"
 #include "Core/Diagnostics/LeakProbeError.h"
+#include "Core/Utilities/Json.h"
 #include "Platform/InfoDictionary.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -162,12 +161,11 @@ QCoro::Task<QString> LeakProbeService::fetchPublicIp(bool cacheBust, std::stop_t
     auto getting = get(m_network, m_clock, std::move(request), publicIpTimeout, std::move(token));
     const QByteArray body = co_await getting;
 
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    const std::optional<QJsonObject> object = Json::parseObject(body);
+    if (!object) {
         throw LeakProbeError::corrupted();
     }
-    const QJsonValue member = document.object().value(QStringLiteral("ip"));
+    const QJsonValue member = object->value(QStringLiteral("ip"));
     if (member.isUndefined() || member.isNull()) {
         throw LeakProbeError::missing();
     }

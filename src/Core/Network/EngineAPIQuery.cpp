@@ -1,7 +1,7 @@
 #include "Core/Network/EngineAPIQuery.h"
 
+#include "Core/Concurrency/ErrorBase.h"
 #include "Core/Concurrency/NetworkAwait.h"
-#include "Core/Concurrency/Sleep.h"
 #include "Core/Network/PollInterval.h"
 
 #include <QNetworkAccessManager>
@@ -11,24 +11,6 @@
 #include <QScopeGuard>
 
 namespace EngineAPI {
-
-namespace {
-
-QCoro::Task<void> pollLoop(Tick tick, Clock::Duration interval, Clock *clock, std::stop_token token)
-{
-    while (!token.stop_requested()) {
-        if (auto task = tick(token)) {
-            co_await std::move(*task);
-        }
-        try {
-            co_await sleepFor(*clock, interval, token);
-        } catch (const CancellationError &) {
-            // The loop test ends the loop.
-        }
-    }
-}
-
-} // namespace
 
 QString defaultBase()
 {
@@ -66,14 +48,6 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
         co_return std::nullopt;
     }
     co_return reply->readAll();
-}
-
-Job<void> startPolling(double interval, Clock &clock, Tick tick)
-{
-    return Job<void>::start(
-        [tick = std::move(tick), pause = pollInterval(interval), clock = &clock](std::stop_token token) {
-            return pollLoop(tick, pause, clock, std::move(token));
-        });
 }
 
 PollLoop::PollLoop(SecretProvider secretProvider, QNetworkAccessManager &network, Clock &clock)

@@ -34,14 +34,6 @@ QString defaultBase();
 QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock &clock, QUrl url,
                                            std::optional<QString> secret, std::stop_token token);
 
-// One poll of a service; nothing once the service is gone.
-using Tick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
-
-// The poll loop of both pollers, started on the next turn: a tick at once, then another interval
-// seconds after each tick has ended (a negative or NaN interval counts as 0), until the job is
-// cancelled.
-Job<void> startPolling(double interval, Clock &clock, Tick tick);
-
 // The poll bookkeeping of one poller: at most one loop, and a generation that every start, stop and
 // destruction raises, so that an answer meant for an earlier loop is known to be stale. A service holds
 // one as its last member (destroyed first, while the rest of the service still exists) and keeps only

@@ -1,7 +1,6 @@
 #include "Core/Network/PingService.h"
 
 #include "Core/Concurrency/Completion.h"
-#include "Core/Concurrency/Sleep.h"
 #include "Core/Network/PollInterval.h"
 
 #include <QNetworkProxy>
@@ -46,11 +45,11 @@ void PingService::start(const std::vector<Target> &targets, double interval)
     for (const auto &[host, port] : targets) {
         probeTargets.push_back(ProbeTarget{host, port});
     }
-    const Clock::Duration pause = pollInterval(interval);
-    m_pollTask = Job<void>::start([self = QPointer(this), probeTargets = std::move(probeTargets), pause,
-                                   clock = &m_clock](std::stop_token token) {
-        return pollLoop(self, probeTargets, pause, clock, std::move(token));
-    });
+    m_pollTask = startPolling(interval, m_clock,
+                              [self = QPointer(this), probeTargets = std::move(probeTargets),
+                               clock = &m_clock](std::stop_token token) -> std::optional<QCoro::Task<void>> {
+                                  return pollOnce(self, probeTargets, clock, std::move(token));
+                              });
 }
 
 void PingService::stop()
@@ -59,24 +58,15 @@ void PingService::stop()
     m_pollTask = {};
 }
 
-QCoro::Task<void> PingService::pollLoop(QPointer<PingService> self, std::vector<ProbeTarget> targets,
-                                        Clock::Duration interval, Clock *clock, std::stop_token token)
+QCoro::Task<void> PingService::pollOnce(QPointer<PingService> self, std::vector<ProbeTarget> targets,
+                                        Clock *clock, std::stop_token token)
 {
-    while (!token.stop_requested()) {
-        const std::vector<Result> results =
-            co_await measureBatch(targets, probeTimeout, maxConcurrentProbes, *clock, token);
-        // A batch whose loop was stopped or replaced is dropped.
-        if (token.stop_requested()) {
-            co_return;
-        }
-        if (self) {
-            self->record(results);
-        }
-        try {
-            co_await sleepFor(*clock, interval, token);
-        } catch (const CancellationError &) {
-            co_return;
-        }
+    // Named first: g++ 12 mishandles a temporary argument of a coroutine inside a co_await expression.
+    auto batch = measureBatch(std::move(targets), probeTimeout, maxConcurrentProbes, *clock, token);
+    const std::vector<Result> results = co_await batch;
+    // A batch whose loop was stopped or replaced is dropped.
+    if (!token.stop_requested() && self) {
+        self->record(results);
     }
 }
 

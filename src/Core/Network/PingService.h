@@ -62,8 +62,9 @@ private:
     using Result = std::pair<QString, Sample>;
     struct BatchState;
 
-    static QCoro::Task<void> pollLoop(QPointer<PingService> self, std::vector<ProbeTarget> targets,
-                                      Clock::Duration interval, Clock *clock, std::stop_token token);
+    // One batch, recorded unless the loop was stopped meanwhile.
+    static QCoro::Task<void> pollOnce(QPointer<PingService> self, std::vector<ProbeTarget> targets,
+                                      Clock *clock, std::stop_token token);
     // Results in completion order. On cancellation, returns what finished so far; probes still in
     // flight are aborted.
     static QCoro::Task<std::vector<Result>> measureBatch(std::vector<ProbeTarget> targets,

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "Core/Concurrency/Clock.h"
+#include "Core/Concurrency/Job.h"
+
+#include <QCoro/QCoroTask>
 
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <stop_token>
 
 // A pause given in seconds as whole nanoseconds. Negative and NaN count as 0; anything past about
 // 30 years (infinity included) is cut there, so that the conversion cannot overflow.
@@ -14,3 +20,10 @@ inline Clock::Duration pollInterval(double seconds)
     }
     return Clock::Duration(static_cast<Clock::Duration::rep>(std::min(seconds, longest) * 1e9));
 }
+
+// One round of a poller; nothing when there is nothing to do this round.
+using PollTick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
+
+// The loop of every poller, started on the next turn: a tick at once, then another interval seconds
+// (see pollInterval) after each tick has ended, until the job is cancelled.
+Job<void> startPolling(double interval, Clock &clock, PollTick tick);

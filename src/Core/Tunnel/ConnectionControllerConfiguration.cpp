@@ -7,7 +7,6 @@
 #include "Core/Config/ConfigNormalizer.h"
 #include "Core/Config/ConfigServiceError.h"
 #include "Core/Tunnel/VPNManagerService.h"
-#include "Core/Utilities/FilePaths.h"
 #include "Core/Utilities/Json.h"
 #include "Platform/SettingsStore.h"
 
@@ -112,7 +111,8 @@ ConnectionController::prepareConfiguration(std::stop_token stop)
 
 std::optional<QString> ConnectionController::freshCachedConfigURL(Clock::Duration maxAge) const
 {
-    const QString path = FilePaths::applicationSupport() + QStringLiteral("/config/current.json");
+    // The file the configuration pipeline writes.
+    const QString &path = m_env.configService().writer().currentURL();
     const QFileInfo info(path);
     if (!info.exists()) {
         return std::nullopt;

@@ -161,6 +161,19 @@ ProviderConfiguration VPNManagerService::baseProviderConfiguration(const QString
     return configuration;
 }
 
+void VPNManagerService::configureProfile(TunnelProfile &profile, const QString &serverAddress,
+                                         ProviderConfiguration configuration) const
+{
+    TunnelProviderProtocol protocol;
+    protocol.providerBundleIdentifier = providerBundleID;
+    protocol.serverAddress = serverAddress;
+    protocol.providerConfiguration = std::move(configuration);
+    protocol.includeAllNetworks = m_killSwitchEnabled;
+    protocol.excludeLocalNetworks = m_killSwitchEnabled;
+    profile.protocolConfiguration = protocol;
+    profile.isEnabled = true;
+}
+
 QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_token token)
 {
     checkCancellation(token);
@@ -174,7 +187,6 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
     const Completion<void> handle;
     m_systemExtensionContinuation = PendingActivation{request, handle};
     setLastError(std::nullopt);
-    m_systemExtensionRequest = request;
     // Answers do not say which request they concern: each one resolves whatever is pending.
     m_tunnelSystem.submitActivationRequest(
         providerBundleID,
@@ -191,7 +203,6 @@ QCoro::Task<void> VPNManagerService::activateSystemExtensionIfNeeded(std::stop_t
             self->m_systemExtensionContinuation->request == request) {
             const Completion<void> pending =
                 std::exchange(self->m_systemExtensionContinuation, std::nullopt)->handle;
-            self->m_systemExtensionRequest = 0;
             pending.fail(CancellationError());
         }
     });
@@ -204,7 +215,6 @@ void VPNManagerService::finishSystemExtensionRequest(const TunnelSystem::Activat
         return;
     }
     const Completion<void> handle = std::exchange(m_systemExtensionContinuation, std::nullopt)->handle;
-    m_systemExtensionRequest = 0;
 
     std::optional<VPNManagerError> error;
     switch (answer.kind) {
@@ -278,15 +288,8 @@ QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
 
     const std::shared_ptr<TunnelProfile> profile = m_tunnelSystem.makeProfile();
     profile->localizedDescription = displayName;
-    TunnelProviderProtocol protocol;
-    protocol.providerBundleIdentifier = providerBundleID;
-    protocol.serverAddress = QStringLiteral("quorvane");
-    protocol.providerConfiguration =
-        baseProviderConfiguration(providerBundleID, {}, std::nullopt, std::nullopt);
-    protocol.includeAllNetworks = m_killSwitchEnabled;
-    protocol.excludeLocalNetworks = m_killSwitchEnabled;
-    profile->protocolConfiguration = protocol;
-    profile->isEnabled = true;
+    configureProfile(*profile, QStringLiteral("quorvane"),
+                     baseProviderConfiguration(providerBundleID, {}, std::nullopt, std::nullopt));
 
     auto saving = saveAndReload(m_tunnelSystem, profile);
     if (const std::optional<TunnelError> failure = co_await saving) {
@@ -350,10 +353,8 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
         throw VPNManagerError::notLoaded();
     }
     const std::shared_ptr<TunnelProfile> profile = m_manager;
-    TunnelProviderProtocol protocol = profile->protocolConfiguration.value_or(TunnelProviderProtocol{});
+    const TunnelProviderProtocol protocol = profile->protocolConfiguration.value_or(TunnelProviderProtocol{});
     const QString serverAddress = preferredServerID.value_or(QStringLiteral("auto"));
-    const ProviderConfiguration configuration =
-        baseProviderConfiguration(providerBundleID, config, detailedLogs, clashAPISecret);
 
     const auto &stored = protocol.providerConfiguration;
     const QByteArray *storedConfig = storedValue<QByteArray>(stored, singBoxConfigKey);
@@ -369,13 +370,8 @@ QCoro::Task<void> VPNManagerService::updateConfiguration(QByteArray config,
         co_return;
     }
 
-    protocol.providerBundleIdentifier = providerBundleID;
-    protocol.serverAddress = serverAddress;
-    protocol.providerConfiguration = configuration;
-    protocol.includeAllNetworks = m_killSwitchEnabled;
-    protocol.excludeLocalNetworks = m_killSwitchEnabled;
-    profile->protocolConfiguration = protocol;
-    profile->isEnabled = true;
+    configureProfile(*profile, serverAddress,
+                     baseProviderConfiguration(providerBundleID, config, detailedLogs, clashAPISecret));
 
     auto saving = saveAndReload(m_tunnelSystem, profile);
     if (const std::optional<TunnelError> failure = co_await saving) {

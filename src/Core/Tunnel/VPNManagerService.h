@@ -108,6 +108,10 @@ private:
                                                            const QByteArray &singBoxConfig,
                                                            std::optional<bool> detailedLogs,
                                                            std::optional<QString> clashAPISecret);
+    // Gives the profile the provider's protocol, with serverAddress, configuration and the kill switch's
+    // current setting, and enables it. Every field of the protocol is written.
+    void configureProfile(TunnelProfile &profile, const QString &serverAddress,
+                          ProviderConfiguration configuration) const;
 
     struct PendingActivation
     {
@@ -122,8 +126,6 @@ private:
     std::optional<QString> m_lastError;
     std::shared_ptr<TunnelProfile> m_manager;
     std::optional<PendingActivation> m_systemExtensionContinuation;
-    // The pending activation request (0: none).
-    std::uint64_t m_systemExtensionRequest = 0;
     std::uint64_t m_requestCounter = 0;
     bool m_killSwitchEnabled = true;
 };
