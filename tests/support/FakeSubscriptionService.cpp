@@ -40,13 +40,11 @@ std::optional<QByteArray> FakeSubscriptionService::Request::header(const QByteAr
     return std::nullopt;
 }
 
-FakeSubscriptionService::FakeSubscriptionService()
-    : m_tls(false), m_server(std::make_unique<httplib::Server>())
-{}
+FakeSubscriptionService::FakeSubscriptionService() : m_tls(false) {}
 
 FakeSubscriptionService::FakeSubscriptionService(const QByteArray &certificatePem,
                                                  const QByteArray &privateKeyPem)
-    : m_tls(true), m_server(makeTlsServer(certificatePem, privateKeyPem))
+    : m_tls(true), m_certificatePem(certificatePem), m_privateKeyPem(privateKeyPem)
 {}
 
 FakeSubscriptionService::~FakeSubscriptionService()
@@ -56,55 +54,35 @@ FakeSubscriptionService::~FakeSubscriptionService()
 
 int FakeSubscriptionService::start(int port)
 {
-    if (!m_server->is_valid()) {
+    auto server =
+        m_tls ? makeTlsServer(m_certificatePem, m_privateKeyPem) : std::make_unique<httplib::Server>();
+    if (!server->is_valid()) {
         return 0;
     }
     auto handler = [this](const httplib::Request &request, httplib::Response &response) {
         handle(&request, &response);
     };
     // An idle keep-alive connection holds stop() up for this long.
-    m_server->set_keep_alive_timeout(1);
+    server->set_keep_alive_timeout(1);
     // Headers and body go out in separate writes; without this each answer waits for a delayed ACK.
-    m_server->set_tcp_nodelay(true);
+    server->set_tcp_nodelay(true);
     const char *any = ".*";
-    m_server->Get(any, handler);
-    m_server->Post(any, handler);
-    m_server->Put(any, handler);
-    m_server->Patch(any, handler);
-    m_server->Delete(any, handler);
-    if (port == 0) {
-        port = m_server->bind_to_any_port("127.0.0.1");
-    } else if (!m_server->bind_to_port("127.0.0.1", port)) {
-        port = -1;
-    }
-    if (port <= 0) {
-        return 0;
-    }
-    m_port = port;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    // stop() only reaches a server whose accept loop runs.
-    for (int i = 0; i < 2000 && !m_server->is_running(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return m_port;
+    server->Get(any, handler);
+    server->Post(any, handler);
+    server->Put(any, handler);
+    server->Patch(any, handler);
+    server->Delete(any, handler);
+    return m_http.start(std::move(server), port) ? m_http.port() : 0;
 }
 
 void FakeSubscriptionService::stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_released.notify_all();
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
-    }
+    m_http.stop();
 }
 
 QUrl FakeSubscriptionService::baseURL() const
 {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2/api/v1/").arg(m_tls ? "https" : "http").arg(m_port));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/api/v1/").arg(m_tls ? "https" : "http").arg(port()));
 }
 
 void FakeSubscriptionService::respond(const QByteArray &method, const QString &path, Response response)
@@ -125,7 +103,7 @@ void FakeSubscriptionService::release()
         std::lock_guard lock(m_mutex);
         ++m_releaseGeneration;
     }
-    m_released.notify_all();
+    m_http.wakeHeld();
 }
 
 QList<FakeSubscriptionService::Request> FakeSubscriptionService::requests() const
@@ -145,8 +123,7 @@ std::optional<FakeSubscriptionService::Request> FakeSubscriptionService::lastReq
 
 int FakeSubscriptionService::heldCount() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_held;
+    return m_http.heldRequests();
 }
 
 void FakeSubscriptionService::clearRequests()
@@ -187,10 +164,9 @@ void FakeSubscriptionService::handle(const void *rawRequest, void *rawResponse)
             answer = it->second;
         }
         if (answer.hold) {
-            ++m_held;
+            // Answered as scripted either way, also when stop() ends the wait.
             const quint64 generation = m_releaseGeneration;
-            m_released.wait(lock, [&] { return m_stopping || m_releaseGeneration != generation; });
-            --m_held;
+            m_http.hold(lock, [&] { return m_releaseGeneration != generation; });
         }
     }
 

@@ -1,21 +1,16 @@
 #pragma once
 
+#include "support/BackgroundHttpServer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 
-#include <condition_variable>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 // A stand-in for the subscription service on 127.0.0.1: it records every request and answers as the
 // test scripted it. Answers are scripted per method and path; an unscripted request gets 404 with
@@ -58,7 +53,8 @@ public:
     // Listens on 127.0.0.1:port (0 picks a free port); returns the port, or 0 on failure.
     int start(int port = 0);
     void stop();
-    int port() const { return m_port; }
+    // 0 while not serving.
+    int port() const { return m_http.port(); }
     // "http(s)://127.0.0.1:<port>/api/v1/".
     QUrl baseURL() const;
 
@@ -80,16 +76,13 @@ private:
     void handle(const void *request, void *response);
 
     bool m_tls;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    QByteArray m_certificatePem;
+    QByteArray m_privateKeyPem;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_released;
+    BackgroundHttpServer m_http{m_mutex};
     std::map<std::pair<QByteArray, QString>, Response> m_script;
     std::map<std::pair<QByteArray, QString>, QList<Response>> m_queued;
     QList<Request> m_requests;
     quint64 m_releaseGeneration = 0;
-    int m_held = 0;
-    bool m_stopping = false;
 };

@@ -84,6 +84,10 @@ bool networkReachable()
 
 void logBody(const QByteArray &body, const QString &path)
 {
+    // Describing a body parses and redacts it: only worth doing when the line is written.
+    if (!lcApi().isDebugEnabled()) {
+        return;
+    }
     if (const auto text = APIResponseRules::debugBodyDescription(body, path)) {
         qCDebug(lcApi).noquote() << QStringLiteral("  body: ") + *text;
     }

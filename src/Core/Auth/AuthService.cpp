@@ -111,9 +111,9 @@ QCoro::Task<void> AuthService::performRefresh(int expectedGeneration, std::stop_
     if (!sentToken) {
         throw APIError::notAuthenticated();
     }
-    const DeviceInfo device = DeviceInfo::current(m_identity->getOrCreateID());
+    const QString deviceID = m_identity->getOrCreateID();
 
-    auto refreshing = api->refreshToken(*sentToken, device.id, stop);
+    auto refreshing = api->refreshToken(*sentToken, deviceID, stop);
     const AuthResponse refreshed = co_await refreshing;
 
     // The world may have changed while the request ran; each check reads it afresh.

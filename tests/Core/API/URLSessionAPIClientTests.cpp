@@ -61,12 +61,6 @@ protected:
     }
     void TearDown() override { qInstallMessageHandler(previousHandler); }
 
-    template <typename T>
-    Outcome<T> run(QCoro::Task<T> task)
-    {
-        return runTask(std::move(task));
-    }
-
     // Declared first so that it stops last, after the manager has closed its connections.
     Service service;
     int port = service.start();
@@ -217,7 +211,7 @@ TEST_F(URLSessionAPIClientTests, EveryOperationSendsItsRequestAndDecodesItsAnswe
         service.clearRequests();
         service.respond(c.method, c.path, {200, c.answer});
 
-        const auto outcome = run(c.call(client));
+        const auto outcome = runTask(c.call(client));
         ASSERT_TRUE(outcome.done());
         if (outcome.error) {
             ADD_FAILURE() << describeException(outcome.error).toStdString();
@@ -273,7 +267,7 @@ TEST_F(URLSessionAPIClientTests, ConfigPreferenceHeadersAreSentOnlyWhenMeaningfu
              Case{std::nullopt, QString("Hy2"), std::nullopt, QByteArray("Hy2")},
          }) {
         service.clearRequests();
-        run(client.fetchSingBoxConfig("t", "d", c.server, c.mode));
+        runTask(client.fetchSingBoxConfig("t", "d", c.server, c.mode));
         const auto r = service.lastRequest();
         ASSERT_TRUE(r);
         EXPECT_EQ(r->header("X-Preferred-Server"), c.serverHeader);
@@ -312,7 +306,7 @@ TEST_F(URLSessionAPIClientTests, StatusesMapToErrors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
         service.respond("GET", "/api/v1/servers", {c.status, c.body, "text/plain"});
-        const auto error = apiErrorOf(run(client.fetchServers("t", "d")));
+        const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
         ASSERT_TRUE(error);
         EXPECT_EQ(*error, c.expected) << error->description().toStdString();
     }
@@ -323,9 +317,9 @@ TEST_F(URLSessionAPIClientTests, NothingIsRetried)
     // One rejected call, then the same call again once the caller has refreshed its token.
     service.enqueue("GET", "/api/v1/servers", {401, R"({"error":"expired"})"});
     service.respond("GET", "/api/v1/servers", {200, R"({"servers":[]})"});
-    EXPECT_EQ(apiErrorOf(run(client.fetchServers("old", "d"))), APIError::unauthorized());
+    EXPECT_EQ(apiErrorOf(runTask(client.fetchServers("old", "d"))), APIError::unauthorized());
     EXPECT_EQ(service.requests().size(), 1);
-    const auto second = run(client.fetchServers("new", "d"));
+    const auto second = runTask(client.fetchServers("new", "d"));
     EXPECT_FALSE(second.error);
     ASSERT_EQ(service.requests().size(), 2);
     EXPECT_EQ(service.requests()[1].header("Authorization"), QByteArray("Bearer new"));
@@ -336,7 +330,7 @@ TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
     for (const QByteArray &body :
          {QByteArray(R"({"servers":[{"id":"a"}]})"), QByteArray("[]"), QByteArray("nope"), QByteArray("")}) {
         service.respond("GET", "/api/v1/servers", {200, body});
-        const auto error = apiErrorOf(run(client.fetchServers("t", "d")));
+        const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
         ASSERT_TRUE(error) << body.constData();
         EXPECT_EQ(error->kind(), APIError::Kind::decoding) << body.constData();
     }
@@ -344,7 +338,7 @@ TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
                     {200,
                      R"({"active":true,"expires_at":"2025-01-01","traffic_used_bytes":0,)"
                      R"("traffic_limit_bytes":0,"plan_name":"p","device_limit":1,"registered_devices":1})"});
-    const auto error = apiErrorOf(run(client.fetchSubscriptionStatus("t", "d")));
+    const auto error = apiErrorOf(runTask(client.fetchSubscriptionStatus("t", "d")));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), APIError::Kind::decoding);
     EXPECT_TRUE(error->detail().contains("invalid ISO8601 date: 2025-01-01"));
@@ -356,7 +350,7 @@ TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyThe
     const QUrl base = service.baseURL();
     service.stop();
     URLSessionAPIClient refused(base, &manager, clock);
-    EXPECT_EQ(apiErrorOf(run(refused.fetchServers("t", "d"))),
+    EXPECT_EQ(apiErrorOf(runTask(refused.fetchServers("t", "d"))),
               APIError::transport(QNetworkReply::ConnectionRefusedError));
     EXPECT_EQ(g_apiLines, QStringList{"→ GET /api/v1/servers"});
 }
@@ -364,7 +358,7 @@ TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyThe
 TEST_F(URLSessionAPIClientTests, ConnectionLostMidAnswerCountsAsOffline)
 {
     service.respond("GET", "/api/v1/servers", {200, QByteArray(64, 'x'), "application/json", false, true});
-    const auto error = apiErrorOf(run(client.fetchServers("t", "d")));
+    const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, APIError::offline()) << error->description().toStdString();
 }
@@ -413,7 +407,7 @@ TEST_F(URLSessionAPIClientTests, UnresolvableBaseIsInvalidURLAndLogsNothing)
 {
     for (const QString &base : {QString(""), QString("not a url"), QString("http://[::1")}) {
         URLSessionAPIClient broken{QUrl(base), &manager, clock};
-        EXPECT_EQ(apiErrorOf(run(broken.fetchServers("t", "d"))), APIError::invalidURL())
+        EXPECT_EQ(apiErrorOf(runTask(broken.fetchServers("t", "d"))), APIError::invalidURL())
             << base.toStdString();
     }
     EXPECT_TRUE(g_apiLines.isEmpty()) << g_apiLines.join('\n').toStdString();
@@ -429,14 +423,14 @@ TEST_F(URLSessionAPIClientTests, AnswerWithoutHttpStatusIsMalformed)
     file.write(R"({"servers":[]})");
     file.close();
     URLSessionAPIClient local{QUrl::fromLocalFile(dir.path() + "/"), &manager, clock};
-    EXPECT_EQ(apiErrorOf(run(local.fetchServers("t", "d"))), APIError::malformedResponse());
+    EXPECT_EQ(apiErrorOf(runTask(local.fetchServers("t", "d"))), APIError::malformedResponse());
     EXPECT_EQ(g_apiLines.size(), 1);
 }
 
 TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
 {
     service.respond("POST", "/api/v1/auth/login", {400, R"({"error":"bad_password"})"});
-    const auto error = apiErrorOf(run(client.login("a@b.c", "hunter2", kDevice)));
+    const auto error = apiErrorOf(runTask(client.login("a@b.c", "hunter2", kDevice)));
     EXPECT_EQ(error, APIError::server(400, "bad_password"));
     ASSERT_EQ(g_apiLines.size(), 4) << g_apiLines.join('\n').toStdString();
     EXPECT_EQ(g_apiLines[0], "→ POST /api/v1/auth/login");
@@ -452,7 +446,7 @@ TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
         g_apiLines.clear();
         const QByteArray body = head + QByteArray(size - head.size() - tail.size(), 'e') + tail;
         service.respond("GET", "/api/v1/servers", {418, body});
-        run(client.fetchServers("t", "d"));
+        runTask(client.fetchServers("t", "d"));
         ASSERT_EQ(g_apiLines.size(), 3);
         if (size == 8192) {
             EXPECT_TRUE(g_apiLines[2].contains("eeee"));
@@ -464,13 +458,13 @@ TEST_F(URLSessionAPIClientTests, DebugLogShowsPathsStatusesAndCappedBodies)
     // The engine configuration is never logged; an empty body writes no body line.
     g_apiLines.clear();
     service.respond("GET", "/api/v1/client/sing-box-config", {200, R"({"config":{"password":"p"}})"});
-    run(client.fetchSingBoxConfig("t", "d", std::nullopt, std::nullopt));
+    runTask(client.fetchSingBoxConfig("t", "d", std::nullopt, std::nullopt));
     EXPECT_EQ(g_apiLines,
               (QStringList{"→ GET /api/v1/client/sing-box-config", "← 200 /api/v1/client/sing-box-config",
                            "  body: <27 bytes omitted: config payload>"}));
     g_apiLines.clear();
     service.respond("GET", "/api/v1/client/sing-box-config", {500, ""});
-    run(client.fetchSingBoxConfig("t", "d", std::nullopt, std::nullopt));
+    runTask(client.fetchSingBoxConfig("t", "d", std::nullopt, std::nullopt));
     EXPECT_EQ(g_apiLines,
               (QStringList{"→ GET /api/v1/client/sing-box-config", "← 500 /api/v1/client/sing-box-config"}));
 }
@@ -483,9 +477,9 @@ TEST_F(URLSessionAPIClientTests, TokensAndPasswordsNeverReachTheDebugLog)
     service.respond("POST", "/api/v1/auth/refresh", {200, answer});
     service.respond("POST", "/api/v1/devices/register",
                     {200, R"({"device_limit":3,"registered_devices":1})"});
-    EXPECT_FALSE(run(client.login("a@b.c", "PW-SECRET", kDevice)).error);
-    EXPECT_FALSE(run(client.refreshToken("OLD-RT-SECRET", "d")).error);
-    EXPECT_FALSE(run(client.registerDevice(kDevice, "BEARER-SECRET")).error);
+    EXPECT_FALSE(runTask(client.login("a@b.c", "PW-SECRET", kDevice)).error);
+    EXPECT_FALSE(runTask(client.refreshToken("OLD-RT-SECRET", "d")).error);
+    EXPECT_FALSE(runTask(client.registerDevice(kDevice, "BEARER-SECRET")).error);
 
     // Request and answer lines with their bodies, for each of the three calls.
     EXPECT_EQ(g_apiLines.size(), 12) << g_apiLines.join('\n').toStdString();
