@@ -22,17 +22,6 @@ Q_LOGGING_CATEGORY(lcApi, "api")
 namespace {
 
 // Deletes the reply once the request is over, unless its manager has already taken it down.
-struct ReplyRelease
-{
-    QPointer<QNetworkReply> reply;
-    ~ReplyRelease()
-    {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-
 template <typename T>
 T decodeBody(const QByteArray &body)
 {
@@ -165,11 +154,11 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     logBody(body, path);
 
     QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
-    const ReplyRelease release{reply};
+    const OwnedReply release(reply);
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
     auto finished = awaitReplyWithin(reply, m_clock, requestTimeout, stop);
     const bool timedOut = co_await finished;
-    if (!release.reply) {
+    if (!release) {
         throw APIError::transport(QNetworkReply::OperationCanceledError);
     }
 

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
@@ -202,12 +201,7 @@ QCoro::Task<QByteArray> LeakProbeService::get(QNetworkAccessManager *network, Cl
         throw LeakProbeError::transport(QStringLiteral("No network access."));
     }
     QNetworkReply *reply = network->get(request);
-    const QPointer<QNetworkReply> guard(reply);
-    const auto release = qScopeGuard([guard] {
-        if (guard) {
-            guard->deleteLater();
-        }
-    });
+    const OwnedReply guard(reply);
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
     auto finished = awaitReplyWithin(reply, clock, timeout, token);
     const bool timedOut = co_await finished;

@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QScopeGuard>
 
 namespace EngineAPI {
 
@@ -28,16 +27,9 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
         request.setRawHeader("Authorization", ("Bearer " + *secret).toUtf8());
     }
 
-    // The manager deletes its replies when it goes away, possibly while this waits: every later use of
-    // the reply, its release included, goes through the guard.
-    const QPointer<QNetworkReply> reply(network.get(request));
-    const auto release = qScopeGuard([reply] {
-        if (reply) {
-            reply->deleteLater();
-        }
-    });
+    const OwnedReply reply(network.get(request));
     // The time-out runs on the injected clock, so tests can reach it on virtual time.
-    auto finished = awaitReplyWithin(reply.data(), clock, requestTimeout, token);
+    auto finished = awaitReplyWithin(reply.get(), clock, requestTimeout, token);
     co_await finished;
     if (!reply) {
         co_return std::nullopt;
