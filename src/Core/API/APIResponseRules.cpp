@@ -2,20 +2,9 @@
 
 #include "Core/Security/SecretRedactor.h"
 #include "Core/Utilities/Json.h"
-
-#include <QStringDecoder>
+#include "Core/Utilities/Utf8.h"
 
 namespace APIResponseRules {
-
-std::optional<QString> utf8Text(const QByteArray &body)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(body);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 std::optional<QString> extractErrorCode(const QByteArray &body)
 {
@@ -25,7 +14,7 @@ std::optional<QString> extractErrorCode(const QByteArray &body)
             return error.toString();
         }
     }
-    return utf8Text(body);
+    return strictUtf8(body);
 }
 
 std::optional<APIError> mapStatus(int status, const QByteArray &body)
@@ -48,7 +37,7 @@ std::optional<APIError> mapStatus(int status, const QByteArray &body)
         break;
     }
     if (status >= 500 && status <= 599) {
-        return APIError::server(status, utf8Text(body));
+        return APIError::server(status, strictUtf8(body));
     }
     return APIError::server(status, extractErrorCode(body));
 }

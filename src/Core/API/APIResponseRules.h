@@ -13,9 +13,6 @@ namespace APIResponseRules {
 
 inline constexpr qsizetype maxDebugBodyBytes = 8192;
 
-// The body as text; nullopt when it is not valid UTF-8.
-std::optional<QString> utf8Text(const QByteArray &body);
-
 // The "error" member of a JSON error body when it is a non-empty string; otherwise the whole body as text.
 std::optional<QString> extractErrorCode(const QByteArray &body);
 

@@ -1,4 +1,5 @@
 #include "Core/Security/EncryptedFileKeychainStore.h"
+#include "Core/Utilities/Utf8.h"
 
 #include "Core/Security/KeychainEntries.h"
 #include "Core/Security/SecureFile.h"
@@ -88,7 +89,7 @@ QMap<QString, QString> EncryptedFileKeychainStore::loadStrings(const QString &se
     QMap<QString, QString> result;
     for (const QString &account : accounts) {
         if (const auto data = KeychainEntries::value(blob, service, account)) {
-            if (auto text = KeychainEntries::strictUtf8(*data)) {
+            if (auto text = strictUtf8(*data)) {
                 result.insert(account, std::move(*text));
             }
         }

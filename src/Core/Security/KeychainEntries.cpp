@@ -4,7 +4,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 
 namespace KeychainEntries {
 
@@ -73,16 +72,6 @@ std::optional<QByteArray> fromBase64(const QString &text)
 QString toBase64(const QByteArray &data)
 {
     return QString::fromLatin1(data.toBase64());
-}
-
-std::optional<QString> strictUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 } // namespace KeychainEntries

@@ -28,7 +28,4 @@ void setValue(QMap<QString, QString> &entries, const QString &service, const QSt
 std::optional<QByteArray> fromBase64(const QString &text);
 QString toBase64(const QByteArray &data);
 
-// The text when bytes are valid UTF-8; nullopt otherwise.
-std::optional<QString> strictUtf8(const QByteArray &bytes);
-
 } // namespace KeychainEntries

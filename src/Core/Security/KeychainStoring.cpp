@@ -1,4 +1,5 @@
 #include "Core/Security/KeychainStoring.h"
+#include "Core/Utilities/Utf8.h"
 
 #include "Core/Security/KeychainEntries.h"
 
@@ -31,7 +32,7 @@ std::optional<QString> KeychainStoring::loadString(const QString &service, const
     if (!data) {
         return std::nullopt;
     }
-    return KeychainEntries::strictUtf8(*data);
+    return strictUtf8(*data);
 }
 
 void KeychainStoring::saveString(const QString &value, const QString &service, const QString &account)
