@@ -9,21 +9,6 @@ namespace {
 
 using K = ConnectionState::Kind;
 
-bool isBusy(K kind)
-{
-    switch (kind) {
-    case K::reconnecting:
-    case K::preparing:
-    case K::downloadingConfig:
-    case K::validatingConfig:
-    case K::connecting:
-    case K::disconnecting:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString progressHint(K kind, AppLanguage language, const QString &websiteHost)
 {
     const auto t = [language](const QString &english, const QString &chinese) {
@@ -144,7 +129,7 @@ StatusCard statusCard(const StatusCardInput &input)
     } else if (const ConnectionError *error = input.connectionState.error()) {
         card.detail = StatusCard::Detail::error;
         card.message = error->userMessage(input.language);
-    } else if (isBusy(kind)) {
+    } else if (input.connectionState.isBusy()) {
         card.detail = StatusCard::Detail::hint;
         card.message = progressHint(kind, input.language, input.websiteHost);
     }

@@ -78,31 +78,42 @@ TEST(SubscriptionCardTest, FailureAndLoadingTextsInBothLanguages)
 
 TEST(SubscriptionCardTest, PlanRowsInBothLanguages)
 {
-    SubscriptionStatus s = plan(GiB + GiB / 4, 100 * GiB);
+    const struct
+    {
+        bool active;
+        AppLanguage language;
+        std::vector<const char *> texts;
+    } cases[] = {
+        {true,
+         AppLanguage::english,
+         {"active", "data used", "1.25 gb / 100 gb", "98.75 gb remaining", "expires", "devices", "2 of 5"}},
+        {false,
+         AppLanguage::english,
+         {"expired", "data used", "1.25 gb / 100 gb", "98.75 gb remaining", "expires", "devices", "2 of 5"}},
+        {true,
+         AppLanguage::chinese,
+         {"有效", "已用流量", "1.25 gb / 100 gb", "剩余 98.75 gb", "到期", "设备", "2 / 5"}},
+        {false,
+         AppLanguage::chinese,
+         {"已过期", "已用流量", "1.25 gb / 100 gb", "剩余 98.75 gb", "到期", "设备", "2 / 5"}},
+    };
+    for (const auto &c : cases) {
+        SubscriptionStatus s = plan(GiB + GiB / 4, 100 * GiB);
+        s.active = c.active;
+        const SubscriptionCard card = subscriptionCard(s, c.language, true, true, english, QTimeZone::utc());
+        EXPECT_EQ(card.planName, QStringLiteral("pro monthly"));
+        EXPECT_EQ(card.isActive, c.active);
+        const std::vector<std::string> texts{
+            card.statusText.toStdString(),   card.usageLabel.toStdString(),
+            card.usageText.toStdString(),    card.remainingText.toStdString(),
+            card.expiresLabel.toStdString(), card.devicesLabel.toStdString(),
+            card.devicesText.toStdString()};
+        EXPECT_EQ(texts, std::vector<std::string>(c.texts.begin(), c.texts.end()));
+        // The date follows the system's locale, not the interface language.
+        EXPECT_EQ(card.expiresText, QStringLiteral("Jan 31, 2027"));
+    }
+    const SubscriptionStatus s = plan(0, GiB);
     const QLocale chineseLocale(QLocale::Chinese, QLocale::China);
-    SubscriptionCard card = subscriptionCard(s, AppLanguage::english, true, true, english, QTimeZone::utc());
-    EXPECT_EQ(card.planName, QStringLiteral("pro monthly"));
-    EXPECT_TRUE(card.isActive);
-    EXPECT_EQ(card.statusText, QStringLiteral("active"));
-    EXPECT_EQ(card.usageLabel, QStringLiteral("data used"));
-    EXPECT_EQ(card.usageText, QStringLiteral("1.25 gb / 100 gb"));
-    EXPECT_EQ(card.remainingText, QStringLiteral("98.75 gb remaining"));
-    EXPECT_EQ(card.expiresLabel, QStringLiteral("expires"));
-    EXPECT_EQ(card.expiresText, QStringLiteral("Jan 31, 2027"));
-    EXPECT_EQ(card.devicesLabel, QStringLiteral("devices"));
-    EXPECT_EQ(card.devicesText, QStringLiteral("2 of 5"));
-
-    s.active = false;
-    // The date follows the system's locale, not the interface language.
-    card = subscriptionCard(s, AppLanguage::chinese, true, true, english, QTimeZone::utc());
-    EXPECT_FALSE(card.isActive);
-    EXPECT_EQ(card.statusText, QStringLiteral("已过期"));
-    EXPECT_EQ(card.usageLabel, QStringLiteral("已用流量"));
-    EXPECT_EQ(card.remainingText, QStringLiteral("剩余 98.75 gb"));
-    EXPECT_EQ(card.expiresLabel, QStringLiteral("到期"));
-    EXPECT_EQ(card.expiresText, QStringLiteral("Jan 31, 2027"));
-    EXPECT_EQ(card.devicesLabel, QStringLiteral("设备"));
-    EXPECT_EQ(card.devicesText, QStringLiteral("2 / 5"));
     EXPECT_EQ(
         subscriptionCard(s, AppLanguage::english, true, true, chineseLocale, QTimeZone::utc()).expiresText,
         QStringLiteral("2027年1月31日"));
