@@ -131,7 +131,7 @@ StatusCard statusCard(const StatusCardInput &input)
         card.message = error->userMessage(input.language);
     } else if (input.connectionState.isBusy()) {
         card.detail = StatusCard::Detail::hint;
-        card.message = progressHint(kind, input.language, input.websiteHost);
+        card.message = progressHint(kind, input.language, input.websiteURL.host());
     }
     return card;
 }

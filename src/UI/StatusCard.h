@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <optional>
@@ -37,8 +38,8 @@ struct StatusCardInput
     // The prober's sample under serverPingKey(servers.chosen()), when there is one.
     std::optional<PingService::Sample> pingSample;
     TrafficFigures traffic;
-    // The host of the service's web site, named while the configuration downloads.
-    QString websiteHost{};
+    // The service's web site; its bare host is named while the configuration downloads.
+    QUrl websiteURL{};
     WallTime now;
 };
 

@@ -121,7 +121,7 @@ TEST(StatusCardTest, HintsNameThisSystemAndTheWebsiteHost)
     for (const auto &c : cases) {
         StatusCardInput input;
         input.connectionState = c.state;
-        input.websiteHost = QStringLiteral("quorvane.example");
+        input.websiteURL = QUrl(QStringLiteral("https://quorvane.example:8443/account?x=1"));
         input.language = AppLanguage::english;
         EXPECT_EQ(statusCard(input).message.toStdString(), c.english);
         input.language = AppLanguage::chinese;
