@@ -8,22 +8,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool isBusyOrReconnecting(const ConnectionState &state)
-{
-    using Kind = ConnectionState::Kind;
-    switch (state.kind()) {
-    case Kind::preparing:
-    case Kind::downloadingConfig:
-    case Kind::validatingConfig:
-    case Kind::connecting:
-    case Kind::disconnecting:
-    case Kind::reconnecting:
-        return true;
-    default:
-        return false;
-    }
-}
-
 ConnectionState systemReasserting()
 {
     return ConnectionState::reconnecting(QStringLiteral("system reasserting"));
@@ -49,7 +33,7 @@ QCoro::Task<void> ConnectionController::toggle()
         co_await disconnecting;
         co_return;
     }
-    if (isBusyOrReconnecting(m_state)) {
+    if (m_state.isBusy()) {
         auto cancelling = cancelConnectAndWait();
         co_await cancelling;
         co_return;
@@ -67,7 +51,7 @@ QCoro::Task<void> ConnectionController::disconnect()
 {
     const bool wasReconnecting = m_state.kind() == ConnectionState::Kind::reconnecting;
     cancelReconnect();
-    if (isBusyOrReconnecting(m_state)) {
+    if (m_state.isBusy()) {
         // The run's own cancellation handling moves the state on.
         auto cancelling = cancelConnectAndWait();
         co_await cancelling;

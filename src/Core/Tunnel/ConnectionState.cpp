@@ -33,3 +33,18 @@ QString ConnectionState::displayLabel(AppLanguage language) const
     }
     return {};
 }
+
+bool ConnectionState::isBusy() const
+{
+    switch (m_kind) {
+    case Kind::reconnecting:
+    case Kind::preparing:
+    case Kind::downloadingConfig:
+    case Kind::validatingConfig:
+    case Kind::connecting:
+    case Kind::disconnecting:
+        return true;
+    default:
+        return false;
+    }
+}

@@ -56,6 +56,8 @@ public:
 
     // The short status label; no payload ever appears in it.
     QString displayLabel(AppLanguage language) const;
+    // A step of connecting, reconnecting or disconnecting is under way.
+    bool isBusy() const;
 
     bool operator==(const ConnectionState &other) const
     {

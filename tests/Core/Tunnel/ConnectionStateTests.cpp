@@ -16,32 +16,34 @@ public:
     QStringList preferredLanguages() const override { return {QStringLiteral("zh-Hans-CN")}; }
 };
 
-TEST(ConnectionStateTest, LabelsInBothLanguagesIgnoreThePayload)
+TEST(ConnectionStateTest, LabelsInBothLanguagesIgnoreThePayloadAndBusyStates)
 {
     struct Case
     {
         CS state;
         QString english, chinese;
+        bool busy;
     };
     const Case cases[] = {
-        {CS::connected(ConnectionMetadata::mock()), "connected", "已连接"},
-        {CS::reconnecting("network changed"), "reconnecting…", "正在重新连接…"},
-        {CS::failed(CE::unknown("Boom")), "failed", "连接失败"},
-        {CS::loggedOut(), "signed out", "已退出"},
-        {CS::idle(), "disconnected", "未连接"},
-        {CS::preparing(), "getting ready…", "正在准备…"},
-        {CS::downloadingConfig(), "fetching config…", "正在获取配置…"},
-        {CS::validatingConfig(), "checking config…", "正在检查配置…"},
-        {CS::helperRequired(), "permission needed", "需要权限"},
-        {CS::connecting(), "connecting…", "正在连接…"},
-        {CS::disconnecting(), "disconnecting…", "正在断开…"},
-        {CS::disconnected(), "disconnected", "未连接"},
+        {CS::connected(ConnectionMetadata::mock()), "connected", "已连接", false},
+        {CS::reconnecting("network changed"), "reconnecting…", "正在重新连接…", true},
+        {CS::failed(CE::unknown("Boom")), "failed", "连接失败", false},
+        {CS::loggedOut(), "signed out", "已退出", false},
+        {CS::idle(), "disconnected", "未连接", false},
+        {CS::preparing(), "getting ready…", "正在准备…", true},
+        {CS::downloadingConfig(), "fetching config…", "正在获取配置…", true},
+        {CS::validatingConfig(), "checking config…", "正在检查配置…", true},
+        {CS::helperRequired(), "permission needed", "需要权限", false},
+        {CS::connecting(), "connecting…", "正在连接…", true},
+        {CS::disconnecting(), "disconnecting…", "正在断开…", true},
+        {CS::disconnected(), "disconnected", "未连接", false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
         EXPECT_EQ(int(c.state.kind()), int(i)) << "cases in their declared order";
         EXPECT_EQ(c.state.displayLabel(AppLanguage::english), c.english);
         EXPECT_EQ(c.state.displayLabel(AppLanguage::chinese), c.chinese);
+        EXPECT_EQ(c.state.isBusy(), c.busy) << i;
     }
     // The ellipsis is the single character U+2026.
     EXPECT_TRUE(CS::connecting().displayLabel(AppLanguage::english).endsWith(QChar(0x2026)));

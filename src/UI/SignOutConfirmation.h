@@ -1,0 +1,8 @@
+#pragma once
+
+#include "App/AppLanguage.h"
+
+#include <QString>
+
+// The sign-out card's explanation, naming this machine.
+QString signOutConfirmationMessage(AppLanguage language);
