@@ -1,6 +1,7 @@
 #include "UI/ServerSelector/ServerListModel.h"
 #include "UI/ServerSelector/ServerPresentation.h"
 #include "UI/ServerSelector/ServerRanking.h"
+#include "support/PingSamples.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -21,14 +22,7 @@ ServerWithSample server(const QString &id, qint64 sortOrder, std::optional<doubl
     summary.host = id + QStringLiteral(".example");
     summary.port = 8443;
     summary.sortOrder = sortOrder;
-    std::optional<PingService::Sample> sample;
-    if (milliseconds) {
-        sample = PingService::Sample{std::chrono::duration_cast<Clock::Duration>(
-                                         std::chrono::duration<double, std::milli>(*milliseconds)),
-                                     {},
-                                     true};
-    }
-    return {summary, sample};
+    return {summary, milliseconds ? std::optional(measuredSample(*milliseconds)) : std::nullopt};
 }
 
 // Every structural and data notice the model sends, in order, as short words.
@@ -187,7 +181,7 @@ TEST_F(ServerListModelTest, RolesCarryWhatEachRowShowsInBothLanguages)
     down.server.protocolKind = QStringLiteral("Trojan");
     down.server.healthStatus = ServerHealthStatus::down;
     down.server.memPct = 40;
-    down.sample = PingService::Sample{std::chrono::milliseconds(5), {}, false};
+    down.sample = measuredSample(5, false);
     ServerWithSample unknown = server("unknown", 3);
     model.setServers({down, unknown});
 

@@ -1,17 +1,9 @@
 #include "UI/ServerSelector/ServerPresentation.h"
+#include "support/PingSamples.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::optional<PingService::Sample> measured(double milliseconds, bool ok = true)
-{
-    PingService::Sample sample;
-    sample.latency =
-        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(milliseconds));
-    sample.ok = ok;
-    return sample;
-}
 
 TEST(ServerPresentationTest, ProtocolDisplayNamesHysteriaInAnyCaseAndLowerCasesTheRest)
 {
@@ -92,14 +84,14 @@ TEST(ServerPresentationTest, PingPillBandsAfterRounding)
     };
     const Case cases[] = {
         {std::nullopt, IndicatorColor::muted4, "—", "—"},
-        {measured(35, false), IndicatorColor::muted4, "down", "不可用"},
-        {measured(0), IndicatorColor::green, "0 ms", "0 ms"},
-        {measured(79.4), IndicatorColor::green, "79 ms", "79 ms"},
-        {measured(79.5), IndicatorColor::amber, "80 ms", "80 ms"},
-        {measured(80.4), IndicatorColor::amber, "80 ms", "80 ms"},
-        {measured(179.4), IndicatorColor::amber, "179 ms", "179 ms"},
-        {measured(179.5), IndicatorColor::red, "180 ms", "180 ms"},
-        {measured(2000), IndicatorColor::red, "2000 ms", "2000 ms"},
+        {measuredSample(35, false), IndicatorColor::muted4, "down", "不可用"},
+        {measuredSample(0), IndicatorColor::green, "0 ms", "0 ms"},
+        {measuredSample(79.4), IndicatorColor::green, "79 ms", "79 ms"},
+        {measuredSample(79.5), IndicatorColor::amber, "80 ms", "80 ms"},
+        {measuredSample(80.4), IndicatorColor::amber, "80 ms", "80 ms"},
+        {measuredSample(179.4), IndicatorColor::amber, "179 ms", "179 ms"},
+        {measuredSample(179.5), IndicatorColor::red, "180 ms", "180 ms"},
+        {measuredSample(2000), IndicatorColor::red, "2000 ms", "2000 ms"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ServerSelector::pingColor(c.sample), c.color) << c.english.toStdString();

@@ -1,4 +1,5 @@
 #include "UI/ServerSelector/ServerRanking.h"
+#include "support/PingSamples.h"
 
 #include <QStringList>
 
@@ -18,15 +19,6 @@ ServerWithSample server(const QString &id, qint64 sortOrder, std::optional<PingS
     return {summary, sample};
 }
 
-PingService::Sample measured(double milliseconds, bool ok = true)
-{
-    PingService::Sample sample;
-    sample.latency =
-        std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double, std::milli>(milliseconds));
-    sample.ok = ok;
-    return sample;
-}
-
 // The ids in order, space-separated, for readable failures.
 std::string idsOf(const QList<ServerWithSample> &servers)
 {
@@ -44,11 +36,11 @@ TEST(ServerRankingTest, RoundsLatencyToWholeMillisecondsHalvesAwayFromZero)
         {80.4, 80}, {179.4, 179}, {179.5, 180}, {2000, 2000},
     };
     for (const auto &[milliseconds, expected] : cases) {
-        EXPECT_EQ(ServerSelector::roundedMilliseconds(measured(milliseconds).latency), expected)
+        EXPECT_EQ(ServerSelector::roundedMilliseconds(measuredSample(milliseconds).latency), expected)
             << milliseconds;
     }
-    EXPECT_EQ(ServerSelector::usableMilliseconds(measured(42)), 42);
-    EXPECT_EQ(ServerSelector::usableMilliseconds(measured(42, false)), std::nullopt);
+    EXPECT_EQ(ServerSelector::usableMilliseconds(measuredSample(42)), 42);
+    EXPECT_EQ(ServerSelector::usableMilliseconds(measuredSample(42, false)), std::nullopt);
     EXPECT_EQ(ServerSelector::usableMilliseconds(std::nullopt), std::nullopt);
 }
 
@@ -62,26 +54,28 @@ TEST(ServerRankingTest, OrdersByUsabilityThenRoundedLatencyThenSortOrderThenName
     };
     const Case cases[] = {
         {"usable before missing and failed, whatever the sort order",
-         {server("none", 0), server("failed", 0, measured(5, false)), server("slow", 9, measured(900))},
+         {server("none", 0), server("failed", 0, measuredSample(5, false)),
+          server("slow", 9, measuredSample(900))},
          "slow none failed"},
         {"the smaller latency first",
-         {server("b", 0, measured(120)), server("a", 1, measured(40)), server("c", 2, measured(300))},
+         {server("b", 0, measuredSample(120)), server("a", 1, measuredSample(40)),
+          server("c", 2, measuredSample(300))},
          "a b c"},
         {"79.5 ms and 80.4 ms both round to 80 and fall to the sort order",
-         {server("79.5", 2, measured(79.5)), server("80.4", 1, measured(80.4))},
+         {server("79.5", 2, measuredSample(79.5)), server("80.4", 1, measuredSample(80.4))},
          "80.4 79.5"},
         {"then to the name",
-         {server("x", 1, measured(79.5), "zulu"), server("y", 1, measured(80.4), "alpha")},
+         {server("x", 1, measuredSample(79.5), "zulu"), server("y", 1, measuredSample(80.4), "alpha")},
          "y x"},
         {"a failed sample ranks exactly like a missing one",
-         {server("failed", 2, measured(5, false)), server("none", 1)},
+         {server("failed", 2, measuredSample(5, false)), server("none", 1)},
          "none failed"},
         {"equal keys keep the service's order",
-         {server("first", 3, measured(10.2)), server("second", 3, measured(9.8)),
-          server("third", 3, measured(10.4))},
+         {server("first", 3, measuredSample(10.2)), server("second", 3, measuredSample(9.8)),
+          server("third", 3, measuredSample(10.4))},
          "first second third"},
         {"equal keys without samples keep the service's order too",
-         {server("first", 1), server("second", 1, measured(1, false)), server("third", 1)},
+         {server("first", 1), server("second", 1, measuredSample(1, false)), server("third", 1)},
          "first second third"},
     };
     for (const Case &c : cases) {
@@ -122,7 +116,7 @@ TEST(ServerRankingTest, LongListsKeepTheServiceOrderAmongEqualKeys)
     for (int i = 0; i < 60; ++i) {
         const QString id = QString::number(i);
         const bool failed = i % 2 == 0;
-        servers.append(server(id, i % 3, failed ? std::optional(measured(1, false)) : std::nullopt));
+        servers.append(server(id, i % 3, failed ? std::optional(measuredSample(1, false)) : std::nullopt));
         expected[i % 3] += (expected[i % 3].empty() ? "" : " ") + id.toStdString();
     }
     EXPECT_EQ(idsOf(ServerSelector::rankedServers(servers)),
