@@ -1,3 +1,4 @@
+#include "UI/Formatting.h"
 #include "UI/ServerSelector/ServerRanking.h"
 #include "support/PingSamples.h"
 
@@ -36,7 +37,7 @@ TEST(ServerRankingTest, RoundsLatencyToWholeMillisecondsHalvesAwayFromZero)
         {80.4, 80}, {179.4, 179}, {179.5, 180}, {2000, 2000},
     };
     for (const auto &[milliseconds, expected] : cases) {
-        EXPECT_EQ(ServerSelector::roundedMilliseconds(measuredSample(milliseconds).latency), expected)
+        EXPECT_EQ(Formatting::roundedMilliseconds(measuredSample(milliseconds).latency), expected)
             << milliseconds;
     }
     EXPECT_EQ(ServerSelector::usableMilliseconds(measuredSample(42)), 42);

@@ -1,5 +1,6 @@
 #include "UI/ServerSelector/ServerPresentation.h"
 
+#include "UI/Formatting.h"
 #include "UI/ServerSelector/ServerRanking.h"
 #include "UI/ServerSelector/ServerSelectorTexts.h"
 
@@ -93,7 +94,7 @@ QString pingLabel(const std::optional<PingService::Sample> &sample, AppLanguage 
     if (!sample->ok) {
         return ServerSelectorTexts::pingDown(language);
     }
-    return QStringLiteral("%1 ms").arg(roundedMilliseconds(sample->latency));
+    return Formatting::latency(sample->latency);
 }
 
 } // namespace ServerSelector

@@ -1,22 +1,17 @@
 #include "UI/ServerSelector/ServerRanking.h"
 
+#include "UI/Formatting.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace ServerSelector {
-
-qint64 roundedMilliseconds(Clock::Duration latency)
-{
-    const double milliseconds = std::chrono::duration<double, std::milli>(latency).count();
-    return static_cast<qint64>(std::round(milliseconds));
-}
 
 std::optional<qint64> usableMilliseconds(const std::optional<PingService::Sample> &sample)
 {
     if (!sample || !sample->ok) {
         return std::nullopt;
     }
-    return roundedMilliseconds(sample->latency);
+    return Formatting::roundedMilliseconds(sample->latency);
 }
 
 bool codePointLess(QStringView a, QStringView b)

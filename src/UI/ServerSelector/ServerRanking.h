@@ -20,8 +20,6 @@ struct ServerWithSample
 
 namespace ServerSelector {
 
-// A latency in whole milliseconds, halves rounded away from zero.
-qint64 roundedMilliseconds(Clock::Duration latency);
 // The rounded latency of a sample that exists and succeeded; a failed sample counts as none.
 std::optional<qint64> usableMilliseconds(const std::optional<PingService::Sample> &sample);
 // Compares by Unicode code points, whatever the locale (UTF-16 order would misplace characters beyond
