@@ -44,8 +44,9 @@ void BugReportSheetController::submit()
     });
 }
 
-QCoro::Task<void> BugReportSheetController::runSubmit(QPointer<BugReportSheetController> self, QString message,
-                                                      QString token, std::shared_ptr<APIClientProtocol> api,
+QCoro::Task<void> BugReportSheetController::runSubmit(QPointer<BugReportSheetController> self,
+                                                      QString message, QString token,
+                                                      std::shared_ptr<APIClientProtocol> api,
                                                       std::shared_ptr<DeviceIdentityService> identity)
 {
     std::exception_ptr failure;
@@ -123,7 +124,7 @@ QString BugReportSheetController::title() const
 QString BugReportSheetController::prompt() const
 {
     return localized(m_language, u"what were you doing? what did you expect? anything else helps.",
-                u"你在做什么？预期是什么？任何细节都有帮助。");
+                     u"你在做什么？预期是什么？任何细节都有帮助。");
 }
 
 QString BugReportSheetController::thankYouText() const
@@ -138,7 +139,8 @@ QString BugReportSheetController::cancelLabel() const
 
 QString BugReportSheetController::sendLabel() const
 {
-    return m_submitting ? localized(m_language, u"sending…", u"发送中…") : localized(m_language, u"send report", u"发送报告");
+    return m_submitting ? localized(m_language, u"sending…", u"发送中…")
+                        : localized(m_language, u"send report", u"发送报告");
 }
 
 QString BugReportSheetController::doneLabel() const

@@ -77,8 +77,8 @@ signals:
     void sendLabelChanged();
 
 private:
-    static QCoro::Task<void> runSubmit(QPointer<BugReportSheetController> self, QString message, QString token,
-                                       std::shared_ptr<APIClientProtocol> api,
+    static QCoro::Task<void> runSubmit(QPointer<BugReportSheetController> self, QString message,
+                                       QString token, std::shared_ptr<APIClientProtocol> api,
                                        std::shared_ptr<DeviceIdentityService> identity);
     // The trimmed message when it is long enough to send.
     std::optional<QString> sendableMessage() const;

@@ -220,7 +220,8 @@ QString ReferralCardController::slotsLine() const
 
 QString ReferralCardController::payoutLine() const
 {
-    return m_status ? ReferralCardPresenter::payoutLine(*m_status, m_language).value_or(QString()) : QString();
+    return m_status ? ReferralCardPresenter::payoutLine(*m_status, m_language).value_or(QString())
+                    : QString();
 }
 
 QString ReferralCardController::shareURL() const
@@ -230,7 +231,8 @@ QString ReferralCardController::shareURL() const
 
 QString ReferralCardController::copyLinkLabel() const
 {
-    return m_didCopyLink ? localized(m_language, u"copied", u"已复制") : localized(m_language, u"copy link", u"复制链接");
+    return m_didCopyLink ? localized(m_language, u"copied", u"已复制")
+                         : localized(m_language, u"copy link", u"复制链接");
 }
 
 void ReferralCardController::setRedeemCode(const QString &text)
@@ -253,7 +255,8 @@ bool ReferralCardController::canRedeem() const
 
 QString ReferralCardController::redeemButtonLabel() const
 {
-    return m_isRedeeming ? localized(m_language, u"redeeming…", u"兑换中…") : localized(m_language, u"redeem", u"兑换");
+    return m_isRedeeming ? localized(m_language, u"redeeming…", u"兑换中…")
+                         : localized(m_language, u"redeem", u"兑换");
 }
 
 QString ReferralCardController::inviteTitle() const
@@ -263,8 +266,10 @@ QString ReferralCardController::inviteTitle() const
 
 QString ReferralCardController::inviteSubtitle() const
 {
-    return localized(m_language, u"give $5, get $5. share your code with up to 2 friends. your $5 lands when both have joined.",
-                u"送 5 美元，得 5 美元。最多分享给 2 位朋友。两人都加入后，你的 $5 就到账。");
+    return localized(
+        m_language,
+        u"give $5, get $5. share your code with up to 2 friends. your $5 lands when both have joined.",
+        u"送 5 美元，得 5 美元。最多分享给 2 位朋友。两人都加入后，你的 $5 就到账。");
 }
 
 QString ReferralCardController::codeLabel() const
@@ -289,8 +294,9 @@ QString ReferralCardController::redeemTitle() const
 
 QString ReferralCardController::redeemSubtitle() const
 {
-    return localized(m_language, u"got a friend's code? enter it here for $5 off your next invoice. one code per account.",
-                u"拿到朋友的邀请码？输入即可在下次账单减免 $5。每个账号只能使用一次。");
+    return localized(
+        m_language, u"got a friend's code? enter it here for $5 off your next invoice. one code per account.",
+        u"拿到朋友的邀请码？输入即可在下次账单减免 $5。每个账号只能使用一次。");
 }
 
 QString ReferralCardController::codePlaceholder() const

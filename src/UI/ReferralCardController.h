@@ -67,8 +67,8 @@ public:
     // Starts the first load (on the next event-loop turn) when a token is stored, and a new one at every
     // change of the session's tokens.
     ReferralCardController(std::shared_ptr<APIClientProtocol> api, std::shared_ptr<SessionManager> session,
-                           std::shared_ptr<DeviceIdentityService> identity, Clock &clock, Clipboard &clipboard,
-                           QObject *parent = nullptr);
+                           std::shared_ptr<DeviceIdentityService> identity, Clock &clock,
+                           Clipboard &clipboard, QObject *parent = nullptr);
     ~ReferralCardController() override;
 
     // Puts the share link on the clipboard; "copied" shows for 1.5 seconds after each copy.

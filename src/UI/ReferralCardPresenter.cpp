@@ -25,7 +25,8 @@ QString refusalText(ReferralRedeemError refusal, AppLanguage language)
     case ReferralRedeemError::alreadyRedeemed:
         return localized(language, u"you've already redeemed a code.", u"你已兑换过邀请码。");
     case ReferralRedeemError::alreadyReferred:
-        return localized(language, u"a referrer is already attached to your account.", u"你的账号已绑定推荐人。");
+        return localized(language, u"a referrer is already attached to your account.",
+                         u"你的账号已绑定推荐人。");
     }
     return {};
 }
@@ -41,10 +42,11 @@ std::optional<QString> shareURL(const std::optional<ReferralStatus> &status, con
     if (!site.isValid() || site.scheme().isEmpty() || site.host().isEmpty()) {
         return std::nullopt;
     }
-    const QString root = site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                       QUrl::RemoveUserInfo)
-                             .toString();
-    // Encoded as a query value, so "&", "#" or a blank in a code can neither end the value nor add to the link.
+    const QString root =
+        site.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+            .toString();
+    // Encoded as a query value, so "&", "#" or a blank in a code can neither end the value nor add to the
+    // link.
     return root + QStringLiteral("/?ref=") + QString::fromLatin1(QUrl::toPercentEncoding(*status->code));
 }
 
@@ -63,8 +65,8 @@ QString slotsLine(const std::optional<ReferralStatus> &status, AppLanguage langu
         language,
         signups + QStringLiteral(" of ") + maxUses + QStringLiteral(" signed up. you'll earn $") + dollars +
             QStringLiteral(" when both join."),
-        signups + QStringLiteral(" / ") + maxUses + QStringLiteral(" 已注册。两人都加入后你就得到 $") + dollars +
-            QStringLiteral("。"));
+        signups + QStringLiteral(" / ") + maxUses + QStringLiteral(" 已注册。两人都加入后你就得到 $") +
+            dollars + QStringLiteral("。"));
 }
 
 std::optional<QString> payoutLine(const ReferralStatus &status, AppLanguage language)
@@ -74,7 +76,8 @@ std::optional<QString> payoutLine(const ReferralStatus &status, AppLanguage lang
     }
     const QString dollars = QString::number(status.dollarsPerSide);
     return AppLanguages::text(
-        language, QStringLiteral("earned $") + dollars + QStringLiteral(" credit · applied to your next invoice."),
+        language,
+        QStringLiteral("earned $") + dollars + QStringLiteral(" credit · applied to your next invoice."),
         QStringLiteral("已获得 $") + dollars + QStringLiteral(" 抵扣 · 将在下次账单中体现。"));
 }
 
@@ -93,9 +96,11 @@ QString creditMessage(qint64 creditCents, AppLanguage language)
 {
     // Integer division rounds toward zero, as the whole-dollar credit does.
     const QString dollars = QString::number(creditCents / 100);
-    return AppLanguages::text(
-        language, QStringLiteral("code redeemed. $") + dollars + QStringLiteral(" credit applied to your next invoice."),
-        QStringLiteral("兑换成功，已为你在下次账单减免 $") + dollars + QStringLiteral("。"));
+    return AppLanguages::text(language,
+                              QStringLiteral("code redeemed. $") + dollars +
+                                  QStringLiteral(" credit applied to your next invoice."),
+                              QStringLiteral("兑换成功，已为你在下次账单减免 $") + dollars +
+                                  QStringLiteral("。"));
 }
 
 QString redeemErrorText(const APIError &error, AppLanguage language)

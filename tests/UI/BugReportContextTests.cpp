@@ -28,7 +28,8 @@ TEST(BugReportContextTest, CurrentLineReadsTheRunningSystemAndBuild)
         OSVersion osVersion() const override { return {6, 12, 3}; }
     } system;
     SystemInfo::setCurrent(&system);
-    InfoDictionary::setOverride(QVariantMap{{"CFBundleShortVersionString", "2.1.0"}, {"CFBundleVersion", "77"}});
+    InfoDictionary::setOverride(
+        QVariantMap{{"CFBundleShortVersionString", "2.1.0"}, {"CFBundleVersion", "77"}});
     EXPECT_EQ(BugReportContext::current(), "Linux 6.12 · Quorvane 2.1.0 (build 2.1.0 (77))");
     InfoDictionary::reset();
     SystemInfo::setCurrent(nullptr);

@@ -18,7 +18,8 @@ protected:
     BugReportSheetControllerTest()
     {
         SystemInfo::setCurrent(&system);
-        InfoDictionary::setOverride(QVariantMap{{"CFBundleShortVersionString", "2.1.0"}, {"CFBundleVersion", "77"}});
+        InfoDictionary::setOverride(
+            QVariantMap{{"CFBundleShortVersionString", "2.1.0"}, {"CFBundleVersion", "77"}});
     }
     ~BugReportSheetControllerTest() override
     {
@@ -50,8 +51,8 @@ TEST_F(BugReportSheetControllerTest, SendingNeedsFourCharactersAfterTrimming)
         bool sendable;
     };
     const Case cases[] = {
-        {"", false},           {"abc", false},     {" \n ab \r\n\t", false}, {"abcd", true},
-        {"\n  abcd  \n", true}, {"😀😀😀", false}, {"😀😀😀😀", true},          {"a\n\nb", true},
+        {"", false},    {"abc", false}, {" \n ab \r\n\t", false}, {"abcd", true}, {"\n  abcd  \n", true},
+        {"😀😀😀", false}, {"😀😀😀😀", true}, {"a\n\nb", true},
     };
     signIn(QStringLiteral("tok-A"));
     for (const Case &c : cases) {

@@ -234,8 +234,8 @@ TEST_F(ReferralCardControllerTest, TheCodeFieldUpperCasesAsTypedAndClearsTheLine
         QString typed;
         bool enabled;
     };
-    const Case cases[] = {{" ab ", false}, {"abcd", true}, {"  abc  ", false}, {"abcdefghijklmnopq", false},
-                          {"😀😀😀😀", true}};
+    const Case cases[] = {
+        {" ab ", false}, {"abcd", true}, {"  abc  ", false}, {"abcdefghijklmnopq", false}, {"😀😀😀😀", true}};
     for (const Case &c : cases) {
         card->setRedeemCode(c.typed);
         EXPECT_EQ(card->canRedeem(), c.enabled) << c.typed.toStdString();

@@ -71,8 +71,10 @@ TEST(ReferralCardPresenterTest, ShareLinkCarriesTheCodeAsOneQueryValue)
         {"empty code", statusWith("", 0, 2, 5, 2), site, std::nullopt},
         {"ordinary code", statusWith("QV-DEMO_7.x~", 0, 2, 5, 2), site,
          "https://quorvane.example/?ref=QV-DEMO_7.x~"},
-        {"ampersand", statusWith("A&admin=1", 0, 2, 5, 2), site, "https://quorvane.example/?ref=A%26admin%3D1"},
-        {"fragment and blank", statusWith("A#B C", 0, 2, 5, 2), site, "https://quorvane.example/?ref=A%23B%20C"},
+        {"ampersand", statusWith("A&admin=1", 0, 2, 5, 2), site,
+         "https://quorvane.example/?ref=A%26admin%3D1"},
+        {"fragment and blank", statusWith("A#B C", 0, 2, 5, 2), site,
+         "https://quorvane.example/?ref=A%23B%20C"},
         {"site with a path", statusWith("QV", 0, 2, 5, 2), "https://quorvane.example:8443/app/?x=1#top",
          "https://quorvane.example:8443/?ref=QV"},
         {"no site", statusWith("QV", 0, 2, 5, 2), "", std::nullopt},
@@ -128,10 +130,13 @@ TEST(ReferralCardPresenterTest, CreditIsAnnouncedInWholeDollarsRoundedTowardZero
         QString english, chinese;
     };
     const Case cases[] = {
-        {250, "code redeemed. $2 credit applied to your next invoice.", "兑换成功，已为你在下次账单减免 $2。"},
+        {250, "code redeemed. $2 credit applied to your next invoice.",
+         "兑换成功，已为你在下次账单减免 $2。"},
         {99, "code redeemed. $0 credit applied to your next invoice.", "兑换成功，已为你在下次账单减免 $0。"},
-        {500, "code redeemed. $5 credit applied to your next invoice.", "兑换成功，已为你在下次账单减免 $5。"},
-        {-150, "code redeemed. $-1 credit applied to your next invoice.", "兑换成功，已为你在下次账单减免 $-1。"},
+        {500, "code redeemed. $5 credit applied to your next invoice.",
+         "兑换成功，已为你在下次账单减免 $5。"},
+        {-150, "code redeemed. $-1 credit applied to your next invoice.",
+         "兑换成功，已为你在下次账单减免 $-1。"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(creditMessage(c.cents, en), c.english);
@@ -152,7 +157,8 @@ TEST(ReferralCardPresenterTest, RefusalsOfA400HaveTheCardsOwnTextsAndEverythingE
         {refusal("code_full"), "that code already has 2 redemptions.", "该邀请码已被使用 2 次。"},
         {refusal("self_referral"), "you can't redeem your own code.", "不能兑换自己的邀请码。"},
         {refusal("already_redeemed"), "you've already redeemed a code.", "你已兑换过邀请码。"},
-        {refusal("already_referred"), "a referrer is already attached to your account.", "你的账号已绑定推荐人。"},
+        {refusal("already_referred"), "a referrer is already attached to your account.",
+         "你的账号已绑定推荐人。"},
     };
     for (const Case &c : known) {
         EXPECT_EQ(redeemErrorText(c.error, en), c.english);
@@ -168,7 +174,8 @@ TEST(ReferralCardPresenterTest, RefusalsOfA400HaveTheCardsOwnTextsAndEverythingE
     };
     for (const APIError &error : generic) {
         for (const AppLanguage language : {en, zh}) {
-            EXPECT_EQ(redeemErrorText(error, language), error.userMessage(language)) << error.description().toStdString();
+            EXPECT_EQ(redeemErrorText(error, language), error.userMessage(language))
+                << error.description().toStdString();
             EXPECT_FALSE(redeemErrorText(error, language).isEmpty());
         }
     }

@@ -25,8 +25,9 @@ struct UITestEnvironment
 
     void signIn(const QString &accessToken)
     {
-        session->adopt(AuthResponse{accessToken, QStringLiteral("refresh-") + accessToken, 3600, std::nullopt},
-                       std::nullopt);
+        session->adopt(
+            AuthResponse{accessToken, QStringLiteral("refresh-") + accessToken, 3600, std::nullopt},
+            std::nullopt);
     }
     QString deviceID() { return identity->getOrCreateID(); }
 

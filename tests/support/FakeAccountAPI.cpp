@@ -40,7 +40,8 @@ QCoro::Task<ReferralRedeemResponse> FakeAccountAPI::redeemReferralCode(QString c
     co_return redeemResponse;
 }
 
-QCoro::Task<BugReportResponse> FakeAccountAPI::submitBugReport(QString message, std::optional<QString> context,
+QCoro::Task<BugReportResponse> FakeAccountAPI::submitBugReport(QString message,
+                                                               std::optional<QString> context,
                                                                QString accessToken, QString deviceID,
                                                                std::stop_token stop)
 {
@@ -81,8 +82,8 @@ QCoro::Task<ServerListResponse> FakeAccountAPI::fetchServers(QString, QString, s
     throw notFaked();
 }
 
-QCoro::Task<BillingPortalResponse> FakeAccountAPI::createBillingPortalSession(QString, QString,
-                                                                              std::optional<QUrl>, std::stop_token)
+QCoro::Task<BillingPortalResponse>
+FakeAccountAPI::createBillingPortalSession(QString, QString, std::optional<QUrl>, std::stop_token)
 {
     throw notFaked();
 }

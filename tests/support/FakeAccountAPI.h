@@ -45,7 +45,8 @@ public:
 
     QCoro::Task<ReferralStatus> fetchReferralStatus(QString accessToken, QString deviceID,
                                                     std::stop_token stop = {}) override;
-    QCoro::Task<ReferralRedeemResponse> redeemReferralCode(QString code, QString accessToken, QString deviceID,
+    QCoro::Task<ReferralRedeemResponse> redeemReferralCode(QString code, QString accessToken,
+                                                           QString deviceID,
                                                            std::stop_token stop = {}) override;
     QCoro::Task<BugReportResponse> submitBugReport(QString message, std::optional<QString> context,
                                                    QString accessToken, QString deviceID,
@@ -53,7 +54,8 @@ public:
 
     QCoro::Task<AuthResponse> login(QString, QString, DeviceInfo, std::stop_token = {}) override;
     QCoro::Task<AuthResponse> refreshToken(QString, QString, std::stop_token = {}) override;
-    QCoro::Task<DeviceRegistrationResponse> registerDevice(DeviceInfo, QString, std::stop_token = {}) override;
+    QCoro::Task<DeviceRegistrationResponse> registerDevice(DeviceInfo, QString,
+                                                           std::stop_token = {}) override;
     QCoro::Task<SubscriptionStatus> fetchSubscriptionStatus(QString, QString, std::stop_token = {}) override;
     QCoro::Task<VPNConfigResponse> fetchSingBoxConfig(QString, QString, std::optional<QString>,
                                                       std::optional<QString>, std::stop_token = {}) override;
