@@ -123,10 +123,10 @@ void SessionManager::clear()
     emit tokensChanged();
 }
 
-std::optional<QString> SessionManager::accessToken() const
+std::optional<QString> SessionManager::storedAccessToken(KeychainStoring &keychain, const QString &service)
 {
     try {
-        auto token = m_keychain->loadString(m_service, Account::accessToken);
+        auto token = keychain.loadString(service, Account::accessToken);
         if (token && !token->isEmpty()) {
             return token;
         }
