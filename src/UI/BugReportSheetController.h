@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@
 class BugReportSheetController final : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++ with its services, one for each view")
     // The setting "appLanguage" ("english", "chinese"; anything else follows the system).
     Q_PROPERTY(QString language READ languageRawValue WRITE setLanguageRawValue NOTIFY languageChanged)
     Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)

@@ -125,7 +125,7 @@ void ReferralCardController::copyShareLink()
     });
 }
 
-void ReferralCardController::redeem()
+void ReferralCardController::handleRedeem()
 {
     if (!canRedeem()) {
         return;
@@ -178,7 +178,7 @@ QCoro::Task<void> ReferralCardController::runRedeem(QPointer<ReferralCardControl
         try {
             std::rethrow_exception(failure);
         } catch (const APIError &error) {
-            self->setRedeemError(redeemErrorText(error, self->m_language));
+            self->setRedeemError(mapRedeemError(error, self->m_language));
         } catch (...) {
             self->setRedeemError(ErrorText::localizedDescription(failure));
         }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 class ReferralCardController final : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++ with its services, one for each view")
     // The setting "appLanguage" ("english", "chinese"; anything else follows the system). Texts made from a
     // service answer keep the language they were made in.
     Q_PROPERTY(QString language READ languageRawValue WRITE setLanguageRawValue NOTIFY languageChanged)
@@ -74,7 +77,7 @@ public:
     // Puts the share link on the clipboard; "copied" shows for 1.5 seconds after each copy.
     Q_INVOKABLE void copyShareLink();
     // Redeems the typed code once it is redeemable and nothing else is being redeemed.
-    Q_INVOKABLE void redeem();
+    Q_INVOKABLE void handleRedeem();
 
     QString languageRawValue() const { return AppLanguages::rawValue(m_language); }
     void setLanguageRawValue(const QString &raw);

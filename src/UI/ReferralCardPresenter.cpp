@@ -103,7 +103,7 @@ QString creditMessage(qint64 creditCents, AppLanguage language)
                                   QStringLiteral("。"));
 }
 
-QString redeemErrorText(const APIError &error, AppLanguage language)
+QString mapRedeemError(const APIError &error, AppLanguage language)
 {
     if (error.kind() == APIError::Kind::server && error.status() == 400 && error.message()) {
         if (const auto refusal = ReferralRedeemErrors::fromRawValue(*error.message())) {

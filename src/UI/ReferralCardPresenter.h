@@ -28,7 +28,7 @@ bool isRedeemableLength(const QString &typed);
 // The success line for a credit in cents, counted in whole dollars (rounded toward zero).
 QString creditMessage(qint64 creditCents, AppLanguage language);
 // The card's own text for a refusal it knows, else the service error's user message.
-QString redeemErrorText(const APIError &error, AppLanguage language);
+QString mapRedeemError(const APIError &error, AppLanguage language);
 // Why a load or a redemption failed: a service error's user message, else the platform's description.
 QString failureText(const std::exception_ptr &error, AppLanguage language);
 

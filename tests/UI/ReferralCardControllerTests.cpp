@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using namespace std::chrono_literals;
@@ -80,7 +83,7 @@ TEST_F(ReferralCardControllerTest, WithoutATokenNothingIsRequestedAndLoadingShow
     store->failLoads();
     const auto other = makeCard();
     other->setRedeemCode(QStringLiteral("ABCD"));
-    other->redeem();
+    other->handleRedeem();
     clock.advance(5s);
     EXPECT_TRUE(api->referralCalls.isEmpty());
     EXPECT_TRUE(api->redeemCalls.isEmpty());
@@ -215,7 +218,7 @@ TEST_F(ReferralCardControllerTest, TheCodeFieldUpperCasesAsTypedAndClearsTheLine
     const auto card = loadedCard();
     api->redeemFailure = APIError::server(400, QStringLiteral("invalid_code"));
     card->setRedeemCode(QStringLiteral("abcd"));
-    card->redeem();
+    card->handleRedeem();
     clock.advance(1s);
     ASSERT_EQ(card->redeemError(), "that code isn't valid.");
 
@@ -248,7 +251,7 @@ TEST_F(ReferralCardControllerTest, ARedemptionAnnouncesTheCreditClearsTheFieldAn
     api->redeemResponse = ReferralRedeemResponse{true, 250};
     api->referralStatus = statusWithCode(QStringLiteral("QV-FRIEND"), 0);
     card->setRedeemCode(QStringLiteral("  friend-1 "));
-    card->redeem();
+    card->handleRedeem();
     EXPECT_TRUE(card->isRedeeming());
     EXPECT_FALSE(card->canRedeem());
     EXPECT_EQ(card->redeemButtonLabel(), "redeeming…");
@@ -281,8 +284,8 @@ TEST_F(ReferralCardControllerTest, ARefusalKeepsTheCodeAndNothingIsReloaded)
     card->setLanguageRawValue(QStringLiteral("chinese"));
     api->redeemFailure = APIError::server(400, QStringLiteral("code_full"));
     card->setRedeemCode(QStringLiteral("FULL-CODE"));
-    card->redeem();
-    card->redeem();
+    card->handleRedeem();
+    card->handleRedeem();
     clock.advance(2s);
     EXPECT_EQ(api->redeemCalls.size(), 1);
     EXPECT_EQ(card->redeemError(), "该邀请码已被使用 2 次。");
@@ -293,7 +296,7 @@ TEST_F(ReferralCardControllerTest, ARefusalKeepsTheCodeAndNothingIsReloaded)
     // Without a device identifier the redemption fails with the store's description.
     store->remove(service, KeychainStore::Account::deviceID);
     store->failSavesTo(KeychainStore::Account::deviceID);
-    card->redeem();
+    card->handleRedeem();
     clock.advance(1s);
     EXPECT_EQ(card->redeemError(), KeychainError::unexpectedData().description());
     EXPECT_FALSE(card->isRedeeming());
@@ -303,7 +306,7 @@ TEST_F(ReferralCardControllerTest, ACardClosedWhileWorkRunsIsNotTouchedAfterward
 {
     auto card = loadedCard();
     card->setRedeemCode(QStringLiteral("ABCD"));
-    card->redeem();
+    card->handleRedeem();
     card->copyShareLink();
     signIn(QStringLiteral("tok-B"));
     clock.advance(300ms);
@@ -311,4 +314,34 @@ TEST_F(ReferralCardControllerTest, ACardClosedWhileWorkRunsIsNotTouchedAfterward
     clock.advance(3s);
     EXPECT_EQ(api->redeemCalls.size(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(ReferralCardControllerTest, BindingsFollowEveryValueTheyShow)
+{
+    const auto card = loadedCard();
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("card"), card.get());
+    QQmlComponent component(&engine);
+    component.setData(R"(import QtQml
+        QtObject {
+            property string shown: [card.slotsLine, card.inviteTitle, card.copyLinkLabel, card.redeemButtonLabel,
+                                    card.canRedeem, card.shareURL].join("|")
+        })",
+                      QUrl());
+    const std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    const auto shown = [&] { return view->property("shown").toString(); };
+    EXPECT_EQ(shown(),
+              "1 of 2 signed up. you'll earn $5 when both join.|invite friends|copy link|redeem|false|"
+              "https://quorvane.example/?ref=QV-FRIEND");
+
+    card->setLanguageRawValue(QStringLiteral("chinese"));
+    card->setWebsiteURL(QStringLiteral("https://example.org"));
+    card->copyShareLink();
+    card->setRedeemCode(QStringLiteral("abcd"));
+    EXPECT_EQ(shown(), "1 / 2 已注册。两人都加入后你就得到 "
+                       "$5。|邀请朋友|已复制|兑换|true|https://example.org/?ref=QV-FRIEND");
+    card->handleRedeem();
+    EXPECT_EQ(shown(), "1 / 2 已注册。两人都加入后你就得到 "
+                       "$5。|邀请朋友|已复制|兑换中…|false|https://example.org/?ref=QV-FRIEND");
 }

@@ -161,8 +161,8 @@ TEST(ReferralCardPresenterTest, RefusalsOfA400HaveTheCardsOwnTextsAndEverythingE
          "你的账号已绑定推荐人。"},
     };
     for (const Case &c : known) {
-        EXPECT_EQ(redeemErrorText(c.error, en), c.english);
-        EXPECT_EQ(redeemErrorText(c.error, zh), c.chinese);
+        EXPECT_EQ(mapRedeemError(c.error, en), c.english);
+        EXPECT_EQ(mapRedeemError(c.error, zh), c.chinese);
     }
     const APIError generic[] = {
         refusal("no_such_code"),
@@ -174,9 +174,9 @@ TEST(ReferralCardPresenterTest, RefusalsOfA400HaveTheCardsOwnTextsAndEverythingE
     };
     for (const APIError &error : generic) {
         for (const AppLanguage language : {en, zh}) {
-            EXPECT_EQ(redeemErrorText(error, language), error.userMessage(language))
+            EXPECT_EQ(mapRedeemError(error, language), error.userMessage(language))
                 << error.description().toStdString();
-            EXPECT_FALSE(redeemErrorText(error, language).isEmpty());
+            EXPECT_FALSE(mapRedeemError(error, language).isEmpty());
         }
     }
 }
