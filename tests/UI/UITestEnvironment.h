@@ -23,6 +23,9 @@ struct UITestEnvironment
 
     static inline const QString service = QStringLiteral("com.quorvane.client");
 
+    // Work a test left running ends here, on this clock, rather than in a later test.
+    ~UITestEnvironment() { clock.advance(std::chrono::hours(1)); }
+
     void signIn(const QString &accessToken)
     {
         session->adopt(
