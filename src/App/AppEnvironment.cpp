@@ -73,16 +73,7 @@ std::unique_ptr<ConfigService> AppEnvironment::makeConfigService(std::optional<C
     SettingsStore &settings = m_settings;
 
     auto identityProvider = [identity] { return DeviceInfo::current(identity->getOrCreateID()); };
-    auto tokenProvider = [keychain]() -> std::optional<QString> {
-        try {
-            auto token = keychain->loadString(keychainService, Account::accessToken);
-            if (token && !token->isEmpty()) {
-                return token;
-            }
-        } catch (...) {
-        }
-        return std::nullopt;
-    };
+    auto tokenProvider = [keychain] { return SessionManager::storedAccessToken(*keychain, keychainService); };
     auto lastProfileSaver = [keychain](const QString &profileID) {
         try {
             keychain->saveString(profileID, keychainService, Account::lastProfileID);

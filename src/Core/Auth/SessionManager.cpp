@@ -105,6 +105,7 @@ void SessionManager::adopt(const AuthResponse &response, const std::optional<QSt
     setStorageErrorMessage(std::nullopt);
     // Signed in only with a token to send: the next start would count an empty one as signed out.
     setIsAuthenticated(!response.accessToken.isEmpty());
+    emit tokensChanged();
 }
 
 void SessionManager::clear()
@@ -119,6 +120,19 @@ void SessionManager::clear()
     setUserID(std::nullopt);
     setStorageErrorMessage(std::nullopt);
     setIsAuthenticated(false);
+    emit tokensChanged();
+}
+
+std::optional<QString> SessionManager::storedAccessToken(KeychainStoring &keychain, const QString &service)
+{
+    try {
+        auto token = keychain.loadString(service, Account::accessToken);
+        if (token && !token->isEmpty()) {
+            return token;
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 void SessionManager::setIsAuthenticated(bool value)

@@ -44,6 +44,10 @@ public:
 
     const std::shared_ptr<KeychainStoring> &keychain() const { return m_keychain; }
     const QString &service() const { return m_service; }
+    // The stored access token; an unreadable store, no entry and an empty entry all mean there is none.
+    std::optional<QString> accessToken() const { return storedAccessToken(*m_keychain, m_service); }
+    // The same for any store and service; safe on any thread, as the stores are.
+    static std::optional<QString> storedAccessToken(KeychainStoring &keychain, const QString &service);
 
     // Calls fn with the current value now and with every change after it, until context is destroyed.
     QMetaObject::Connection observeIsAuthenticated(const QObject *context, std::function<void(bool)> fn);
@@ -60,6 +64,9 @@ signals:
     void userEmailChanged();
     void userIDChanged();
     void storageErrorMessageChanged();
+    // The stored tokens were replaced or deleted (adopt() or clear()). A token refresh changes none of the
+    // published values, so holders of work keyed by the access token listen to this.
+    void tokensChanged();
 
 private:
     void rehydrate();

@@ -313,3 +313,36 @@ TEST_F(SessionManagerTest, AnUnreadableStoreFileIsMovedAsideAndTheNextStartIsCle
     EXPECT_EQ(second->storageErrorMessage(), std::nullopt);
     EXPECT_FALSE(second->isAuthenticated());
 }
+
+TEST_F(SessionManagerTest, EveryTokenChangeIsAnnouncedWithTheNewTokenAlreadyStored)
+{
+    const auto session = makeSession();
+    std::vector<std::optional<QString>> seen;
+    QObject::connect(session.get(), &SessionManager::tokensChanged,
+                     [&] { seen.push_back(session->accessToken()); });
+
+    session->adopt(response("acc", "ref", user("u1", "a@b.c")), std::nullopt);
+    // A refresh publishes no other change: this announcement is the only sign of it.
+    QSignalSpy published(session.get(), &SessionManager::isAuthenticatedChanged);
+    session->adopt(response("acc2", "ref2", user("u1", "a@b.c")), std::nullopt);
+    EXPECT_EQ(published.count(), 0);
+
+    store->failSavesTo(Account::accessToken);
+    EXPECT_THROW(session->adopt(response("acc3", "ref3"), std::nullopt), KeychainError);
+    store->heal();
+
+    session->clear();
+    EXPECT_EQ(seen, (std::vector<std::optional<QString>>{"acc", "acc2", std::nullopt}));
+}
+
+TEST_F(SessionManagerTest, TheAccessTokenIsNoneWhenAbsentEmptyOrUnreadable)
+{
+    const auto session = makeSession();
+    EXPECT_EQ(session->accessToken(), std::nullopt);
+    put(Account::accessToken, "");
+    EXPECT_EQ(session->accessToken(), std::nullopt);
+    put(Account::accessToken, "tok");
+    EXPECT_EQ(session->accessToken(), "tok");
+    store->failLoads();
+    EXPECT_EQ(session->accessToken(), std::nullopt);
+}
