@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QSysInfo>
 
 // The one table of texts that name the operating system or its applications. The client's texts are
 // written for one platform; on Linux these take the place of the other platform's names.
@@ -21,6 +22,12 @@ inline QString thisComputerLower()
 {
     return QStringLiteral("this computer");
 }
+// The machine in lower-case English texts that speak to its owner, such as "before this report leaves
+// your computer".
+inline QString yourComputerLower()
+{
+    return QStringLiteral("your computer");
+}
 // "this computer" in Chinese texts that name the machine.
 inline QString thisComputerChinese()
 {
@@ -34,6 +41,19 @@ inline QString systemSettings()
 inline QString systemSettingsChinese()
 {
     return QStringLiteral("系统设置");
+}
+
+// The processor the program was built for, as the diagnostics name it: the common name and, in brackets,
+// the compiler's name for it.
+inline QString buildArchitecture()
+{
+#if defined(__x86_64__)
+    return QStringLiteral("x86-64 (x86_64)");
+#elif defined(__aarch64__)
+    return QStringLiteral("arm64 (aarch64)");
+#else
+    return QSysInfo::buildCpuArchitecture();
+#endif
 }
 
 } // namespace PlatformNames
