@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/AppLanguage.h"
+
 #include <QString>
 
 // The loaded subscription as the settings and diagnostics screens show it, its date and byte count
@@ -14,6 +16,9 @@ struct SubscriptionFacts
     QString dataUsed;
     qint64 registeredDevices = 0;
     qint64 deviceLimit = 0;
+
+    // "active" or "expired" in the language.
+    QString statusWord(AppLanguage language) const;
 
     bool operator==(const SubscriptionFacts &) const = default;
 };

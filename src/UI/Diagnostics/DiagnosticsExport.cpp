@@ -1,17 +1,15 @@
 #include "UI/Diagnostics/DiagnosticsExport.h"
 
 #include "Core/Security/SecureFile.h"
+#include "UI/LocalTime.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 namespace DiagnosticsExport {
 
 QString proposedFileName(Clock::WallTime now)
 {
-    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime);
-    return QStringLiteral("quorvane-diagnostics-") + local.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+    return QStringLiteral("quorvane-diagnostics-") + formatLocalTime(now, QStringLiteral("yyyyMMdd-HHmmss")) +
            QStringLiteral(".txt");
 }
 

@@ -14,12 +14,6 @@ QString t(AppLanguage language, const QString &english, const QString &chinese)
     return AppLanguages::text(language, english, chinese);
 }
 
-QString subscriptionWord(const SubscriptionFacts &subscription, AppLanguage language)
-{
-    return subscription.active ? t(language, QStringLiteral("active"), QStringLiteral("有效"))
-                               : t(language, QStringLiteral("expired"), QStringLiteral("已过期"));
-}
-
 QString devices(const SubscriptionFacts &subscription, const QString &joiner)
 {
     return QString::number(subscription.registeredDevices) + joiner + QString::number(subscription.deviceLimit);
@@ -67,7 +61,7 @@ QString build(const DiagnosticsInput &input)
         QStringLiteral("connection: ") + input.connectionState.displayLabel(language),
     };
     if (const auto &subscription = input.subscription) {
-        lines << QStringLiteral("subscription: ") + subscriptionWord(*subscription, language)
+        lines << QStringLiteral("subscription: ") + subscription->statusWord(language)
               << QStringLiteral("expires: ") + subscription->expires
               << QStringLiteral("data used: ") + subscription->dataUsed
               << QStringLiteral("devices: ") + devices(*subscription, QStringLiteral(" of "));
@@ -93,7 +87,7 @@ QList<Section> sections(const DiagnosticsInput &input)
                     input.connectionState.displayLabel(language)}}};
     const QString subscriptionLabel = t(language, QStringLiteral("subscription"), QStringLiteral("订阅"));
     if (const auto &subscription = input.subscription) {
-        state.rows << LabeledValue{subscriptionLabel, subscriptionWord(*subscription, language)}
+        state.rows << LabeledValue{subscriptionLabel, subscription->statusWord(language)}
                    << LabeledValue{t(language, QStringLiteral("expires"), QStringLiteral("到期")),
                                    subscription->expires}
                    << LabeledValue{t(language, QStringLiteral("data used"), QStringLiteral("已用流量")),
