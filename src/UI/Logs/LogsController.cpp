@@ -28,16 +28,12 @@ void LogsController::followLines()
     if (!m_store) {
         return;
     }
-    switch (m_follower.linesChanged(m_store->lines(), m_clock.monotonicNow())) {
-    case LogFollower::Scroll::stay:
-        return;
-    case LogFollower::Scroll::animate:
-        emit scrollToNewest(m_model.rowCount() - 1, true);
-        return;
-    case LogFollower::Scroll::jump:
-        emit scrollToNewest(m_model.rowCount() - 1, false);
+    const LogFollower::Scroll scroll = m_follower.linesChanged(m_store->lines(), m_clock.monotonicNow());
+    if (scroll == LogFollower::Scroll::stay) {
         return;
     }
+    const bool animated = scroll == LogFollower::Scroll::animate;
+    QMetaObject::invokeMethod(this, [this, animated] { emit scrollToNewest(animated); }, Qt::QueuedConnection);
 }
 
 void LogsController::copy()

@@ -44,8 +44,10 @@ public:
 signals:
     void storeChanged();
     void copiedChanged();
-    // The view brings row (the newest line) to its bottom edge, animated (a short ease-out) or at once.
-    void scrollToNewest(int row, bool animated);
+    // The view brings its last row (the newest line) to its bottom edge, animated (a short ease-out) or at
+    // once. Sent on the next turn of the event loop, once the store has finished changing its lines (a
+    // flush past the capacity changes them twice), so that the view scrolls over its final rows.
+    void scrollToNewest(bool animated);
 
 private:
     void followLines();
@@ -54,7 +56,6 @@ private:
     Clipboard &m_clipboard;
     QPointer<LogStore> m_store;
     QMetaObject::Connection m_storeConnection;
-    // Made before the follower's connection, so that the rows exist when the view is told to scroll.
     LogListModel m_model;
     LogFollower m_follower;
     CopyConfirmation m_copied;
