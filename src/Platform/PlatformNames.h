@@ -43,16 +43,22 @@ inline QString systemSettingsChinese()
     return QStringLiteral("系统设置");
 }
 
-// The processor the program was built for, as the diagnostics name it: the common name and, in brackets,
-// the compiler's name for it.
-inline QString buildArchitecture()
+// The processor the program was built for (not the one it happens to run on), under its two names.
+struct BuildProcessor
+{
+    // In the device description sent to the service: "x86_64", "arm64".
+    QString wireName;
+    // In the diagnostics: the common name and, in brackets, the compiler's.
+    QString diagnosticsName;
+};
+inline BuildProcessor buildProcessor()
 {
 #if defined(__x86_64__)
-    return QStringLiteral("x86-64 (x86_64)");
+    return {QStringLiteral("x86_64"), QStringLiteral("x86-64 (x86_64)")};
 #elif defined(__aarch64__)
-    return QStringLiteral("arm64 (aarch64)");
+    return {QStringLiteral("arm64"), QStringLiteral("arm64 (aarch64)")};
 #else
-    return QSysInfo::buildCpuArchitecture();
+    return {QSysInfo::buildCpuArchitecture(), QSysInfo::buildCpuArchitecture()};
 #endif
 }
 

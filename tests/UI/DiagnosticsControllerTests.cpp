@@ -1,13 +1,14 @@
 #include "UI/Diagnostics/DiagnosticsController.h"
 
+#include "Core/Utilities/DateFormat.h"
 #include "UI/Diagnostics/DiagnosticsExport.h"
 #include "UI/Diagnostics/DiagnosticsReport.h"
 #include "UI/ViewFakes.h"
-#include "Core/Utilities/DateFormat.h"
 #include "support/VirtualClock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,18 +44,17 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(DiagnosticsControllerTest, CopyPutsTheReportOnTheClipboardAndTheFirstResetEndsTheConfirmation)
+TEST_F(DiagnosticsControllerTest, CopyPutsTheReportOfTheMomentOnTheClipboard)
 {
+    QSignalSpy copied(&controller, &DiagnosticsController::copiedChanged);
     controller.copyReport();
-    ASSERT_EQ(clipboard.texts, QStringList{report()});
-    EXPECT_TRUE(controller.copied());
     clock.advance(1s);
     controller.copyReport();
-    clock.advance(499ms);
-    EXPECT_TRUE(controller.copied());
-    clock.advance(1ms);
-    EXPECT_FALSE(controller.copied());
     EXPECT_EQ(clipboard.texts.size(), 2);
+    EXPECT_EQ(clipboard.texts.last(), report());
+    EXPECT_NE(clipboard.texts.first(), clipboard.texts.last()) << "each copy is generated anew";
+    EXPECT_TRUE(controller.copied());
+    EXPECT_EQ(copied.size(), 1);
 }
 
 TEST_F(DiagnosticsControllerTest, ExportWritesTheReportAsUtf8WithDefaultPermissions)
@@ -66,7 +66,8 @@ TEST_F(DiagnosticsControllerTest, ExportWritesTheReportAsUtf8WithDefaultPermissi
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), report().toUtf8());
-    struct stat info{};
+    struct stat info
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -48,27 +48,44 @@ TEST(DiagnosticsReportTest, LinesInOrderWithAndWithoutSubscriptionInBothLanguage
         QStringList expected;
     };
     const QString logLine = QStringLiteral("2025-01-31T08:15:00.000Z [info] [app] hello");
+    // Lines 1 to 13, up to the state heading.
+    const auto head = [](const QString &title, const QString &generated, const QString &tunnel) {
+        return QStringList{title,
+                           generated + "2025-01-31T08:15:02Z",
+                           "",
+                           "## app",
+                           "version: 0.6.8 (1)",
+                           "linux: linux 6.1.0",
+                           "architecture: " + architecture,
+                           "",
+                           "## engine",
+                           "sing-box: embedded (libbox)",
+                           "tunnel: " + tunnel,
+                           "",
+                           "## state"};
+    };
+    const QString logsHeading = QStringLiteral("## logs (last 200, redacted)");
     const Case cases[] = {
-        {"english, connected, subscribed",
-         input(AppLanguage::english, subscription(), connected, logLine),
-         {"# quorvane diagnostics", "generated: 2025-01-31T08:15:02Z", "", "## app", "version: 0.6.8 (1)",
-          "linux: linux 6.1.0", "architecture: " + architecture, "", "## engine", "sing-box: embedded (libbox)",
-          "tunnel: loaded · connected", "", "## state", "connection: connected", "subscription: active",
-          "expires: Feb 3, 2026", "data used: 1.5 GB", "devices: 3 of 5", "", "## logs (last 200, redacted)",
-          logLine}},
+        {"english, connected, subscribed", input(AppLanguage::english, subscription(), connected, logLine),
+         head("# quorvane diagnostics", "generated: ", "loaded · connected") << "connection: connected"
+                                                                             << "subscription: active"
+                                                                             << "expires: Feb 3, 2026"
+                                                                             << "data used: 1.5 GB"
+                                                                             << "devices: 3 of 5"
+                                                                             << "" << logsHeading << logLine},
         {"chinese, idle, no subscription, empty log",
          input(AppLanguage::chinese, std::nullopt, ConnectionState::idle(), QString()),
-         {"# quorvane 诊断", "生成时间：2025-01-31T08:15:02Z", "", "## app", "version: 0.6.8 (1)",
-          "linux: linux 6.1.0", "architecture: " + architecture, "", "## engine", "sing-box: embedded (libbox)",
-          "tunnel: 已加载 · 已连接", "", "## state", "connection: 未连接", "", "## logs (last 200, redacted)", ""}},
+         head("# quorvane 诊断", "生成时间：", "已加载 · 已连接") << "connection: 未连接"
+                                                                  << "" << logsHeading << ""},
         {"chinese, expired subscription keeps English keys and joiner",
-         input(AppLanguage::chinese, SubscriptionFacts{"Pro", false, "2026年2月3日", "0 bytes", 3, 5}, connected,
-               logLine),
-         {"# quorvane 诊断", "生成时间：2025-01-31T08:15:02Z", "", "## app", "version: 0.6.8 (1)",
-          "linux: linux 6.1.0", "architecture: " + architecture, "", "## engine", "sing-box: embedded (libbox)",
-          "tunnel: 已加载 · 已连接", "", "## state", "connection: 已连接", "subscription: 已过期",
-          "expires: 2026年2月3日", "data used: 0 bytes", "devices: 3 of 5", "", "## logs (last 200, redacted)",
-          logLine}},
+         input(AppLanguage::chinese, SubscriptionFacts{"Pro", false, "2026年2月3日", "0 bytes", 3, 5},
+               connected, logLine),
+         head("# quorvane 诊断", "生成时间：", "已加载 · 已连接") << "connection: 已连接"
+                                                                  << "subscription: 已过期"
+                                                                  << "expires: 2026年2月3日"
+                                                                  << "data used: 0 bytes"
+                                                                  << "devices: 3 of 5"
+                                                                  << "" << logsHeading << logLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,9 +101,9 @@ TEST(DiagnosticsReportTest, CarriesTheNewestTwoHundredLogLinesAndNoSecret)
         store.append(LogLine::make(LogLine::Source::app, LogLine::Level::info, QString::number(i), clock));
     }
     clock.advance(LogStore::flushDelay);
-    const QString report = DiagnosticsReport::build(input(AppLanguage::english, subscription(),
-                                                          ConnectionState::idle(),
-                                                          store.exportText(DiagnosticsReport::logLimit)));
+    const QString report =
+        DiagnosticsReport::build(input(AppLanguage::english, subscription(), ConnectionState::idle(),
+                                       store.exportText(DiagnosticsReport::logLimit)));
     const QString logs = report.section(QStringLiteral("## logs (last 200, redacted)\n"), 1);
     const QStringList lines = logs.split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 200);
@@ -118,8 +135,10 @@ TEST(DiagnosticsReportTest, TunnelStatusLabels)
         {TunnelStatus(-1), "unknown", "未知"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(DiagnosticsReport::tunnelStatusLabel(c.status, AppLanguage::english), QString::fromUtf8(c.english));
-        EXPECT_EQ(DiagnosticsReport::tunnelStatusLabel(c.status, AppLanguage::chinese), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(DiagnosticsReport::tunnelStatusLabel(c.status, AppLanguage::english),
+                  QString::fromUtf8(c.english));
+        EXPECT_EQ(DiagnosticsReport::tunnelStatusLabel(c.status, AppLanguage::chinese),
+                  QString::fromUtf8(c.chinese));
     }
 }
 
@@ -129,10 +148,11 @@ TEST(DiagnosticsReportTest, ScreenSectionsFollowTheLanguage)
     const auto english = DiagnosticsReport::sections(
         input(AppLanguage::english, subscription(), ConnectionState::idle(), QString()));
     ASSERT_EQ(english.size(), 3);
-    EXPECT_EQ(english[0], (DiagnosticsReport::Section{
-                              "app", Rows{{"version", "0.6.8 (1)"}, {"linux", "linux 6.1.0"}, {"architecture", architecture}}}));
-    EXPECT_EQ(english[1], (DiagnosticsReport::Section{
-                              "engine", Rows{{"sing-box", "embedded (libbox)"}, {"tunnel", "loaded · connected"}}}));
+    EXPECT_EQ(english[0], (DiagnosticsReport::Section{"app", Rows{{"version", "0.6.8 (1)"},
+                                                                  {"linux", "linux 6.1.0"},
+                                                                  {"architecture", architecture}}}));
+    EXPECT_EQ(english[1], (DiagnosticsReport::Section{"engine", Rows{{"sing-box", "embedded (libbox)"},
+                                                                     {"tunnel", "loaded · connected"}}}));
     EXPECT_EQ(english[2], (DiagnosticsReport::Section{"state", Rows{{"connection", "disconnected"},
                                                                     {"subscription", "active"},
                                                                     {"expires", "Feb 3, 2026"},
@@ -146,10 +166,10 @@ TEST(DiagnosticsReportTest, ScreenSectionsFollowTheLanguage)
     EXPECT_EQ(chinese[1].title, "引擎");
     EXPECT_EQ(chinese[1].rows[0], (LabeledValue{"sing-box", "embedded (libbox)"}));
     EXPECT_EQ(chinese[2], (DiagnosticsReport::Section{"状态", Rows{{"连接", "未连接"},
-                                                                  {"订阅", "有效"},
-                                                                  {"到期", "Feb 3, 2026"},
-                                                                  {"已用流量", "1.5 GB"},
-                                                                  {"设备", "3 / 5"}}}));
+                                                                   {"订阅", "有效"},
+                                                                   {"到期", "Feb 3, 2026"},
+                                                                   {"已用流量", "1.5 GB"},
+                                                                   {"设备", "3 / 5"}}}));
 
     for (const AppLanguage language : {AppLanguage::english, AppLanguage::chinese}) {
         const auto none =
@@ -161,9 +181,10 @@ TEST(DiagnosticsReportTest, ScreenSectionsFollowTheLanguage)
 
 TEST(DiagnosticsReportTest, RedactionNoteNamesThisComputer)
 {
-    EXPECT_EQ(DiagnosticsReport::redactionNote(AppLanguage::english),
-              "secrets are redacted before this report leaves your computer. tokens, passwords, uuids, and full "
-              "configs are never included.");
+    EXPECT_EQ(
+        DiagnosticsReport::redactionNote(AppLanguage::english),
+        "secrets are redacted before this report leaves your computer. tokens, passwords, uuids, and full "
+        "configs are never included.");
     EXPECT_EQ(DiagnosticsReport::redactionNote(AppLanguage::chinese),
               "报告离开这台电脑前会先脱敏。令牌、密码、UUID 和完整配置都不会包含在内。");
 }

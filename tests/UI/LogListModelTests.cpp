@@ -34,9 +34,10 @@ protected:
     void SetUp() override
     {
         model.setStore(&store);
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int f, int l) {
-            m_changes.append(QStringLiteral("insert %1-%2").arg(f).arg(l));
-        });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                         [this](const QModelIndex &, int f, int l) {
+                             m_changes.append(QStringLiteral("insert %1-%2").arg(f).arg(l));
+                         });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int f, int l) {
             m_changes.append(QStringLiteral("remove %1-%2").arg(f).arg(l));
         });
@@ -84,8 +85,8 @@ TEST_F(LogListModelTest, RolesShowTimeLevelSourceAndMessage)
 {
     const QDateTime local(QDate(2025, 1, 31), QTime(8, 15, 2, 347), Qt::LocalTime);
     LogLine line = LogLine::make(LogLine::Source::singBox, LogLine::Level::warn, "tls handshake slow", clock);
-    line.timestamp = std::chrono::system_clock::time_point(std::chrono::milliseconds(local.toMSecsSinceEpoch()) +
-                                                           std::chrono::microseconds(999));
+    line.timestamp = std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(local.toMSecsSinceEpoch()) + std::chrono::microseconds(999));
     store.append(line);
     clock.advance(LogStore::flushDelay);
     const QModelIndex index = model.index(0);

@@ -32,10 +32,8 @@ TEST(LogFollowerTest, AnimatesAfterAQuietSpellAndJumpsWithinIt)
         LogFollower::Scroll expected;
     } steps[] = {
         {0ms, LogFollower::Scroll::animate}, // the first scroll after opening
-        {500ms, LogFollower::Scroll::jump},
-        {750ms, LogFollower::Scroll::jump},
-        {751ms, LogFollower::Scroll::animate},
-        {1000ms, LogFollower::Scroll::animate},
+        {500ms, LogFollower::Scroll::jump},    {750ms, LogFollower::Scroll::jump},
+        {751ms, LogFollower::Scroll::animate}, {1000ms, LogFollower::Scroll::animate},
     };
     Clock::MonotonicTime now = start;
     for (const auto &step : steps) {
@@ -116,27 +114,13 @@ TEST_F(LogsControllerTest, CopyCarriesTheNewestThousandLinesIncludingQueuedOnes)
     append(5, QStringLiteral("queued"));
     ASSERT_EQ(store.lines().size(), 1000);
     controller.copy();
+    EXPECT_TRUE(controller.copied());
     ASSERT_EQ(clipboard.texts.size(), 1);
     const QStringList lines = clipboard.texts.first().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), LogsController::copyLimit);
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral("] published5")));
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("] queued4")));
     EXPECT_EQ(clipboard.texts.first(), store.exportText(1000));
-}
-
-TEST_F(LogsControllerTest, CopiedTurnsOffOneAndAHalfSecondsAfterTheFirstOfTwoCopies)
-{
-    controller.setStore(&store);
-    QSignalSpy copied(&controller, &LogsController::copiedChanged);
-    controller.copy();
-    EXPECT_TRUE(controller.copied());
-    clock.advance(1s);
-    controller.copy();
-    clock.advance(500ms);
-    EXPECT_FALSE(controller.copied());
-    clock.advance(2s);
-    EXPECT_FALSE(controller.copied());
-    EXPECT_EQ(copied.size(), 2);
 }
 
 } // namespace

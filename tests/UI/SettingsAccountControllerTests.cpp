@@ -31,7 +31,8 @@ protected:
     }
     SettingsAccountController::Services services()
     {
-        return {identity, [this]() -> QCoro::Task<void> {
+        return {identity,
+                [this]() -> QCoro::Task<void> {
                     ++signOuts;
                     co_return;
                 },

@@ -21,8 +21,9 @@ TEST(SettingsPresenterTest, StoredValuesSelectTheirOptionAndUnknownOnesTheDefaul
     {
         const char *stored;
         ProtocolMode mode;
-    } modes[] = {{"auto", ProtocolMode::auto_}, {"hy2", ProtocolMode::hy2},     {"trojan", ProtocolMode::trojan},
-                 {"vless", ProtocolMode::vless}, {"hysteria2", ProtocolMode::auto_}, {"", ProtocolMode::auto_}};
+    } modes[] = {{"auto", ProtocolMode::auto_},      {"hy2", ProtocolMode::hy2},
+                 {"trojan", ProtocolMode::trojan},   {"vless", ProtocolMode::vless},
+                 {"hysteria2", ProtocolMode::auto_}, {"", ProtocolMode::auto_}};
     for (const auto &c : modes) {
         EXPECT_EQ(SettingsPresenter::protocolSelection(c.stored), c.mode) << c.stored;
     }
@@ -102,10 +103,12 @@ TEST(SettingsPresenterTest, TextsNameThisSystemAndMachine)
     EXPECT_EQ(SettingsPresenter::signedInEmail("Ada@Example.COM"), "ada@example.com");
     EXPECT_EQ(SettingsPresenter::languageSectionSubtitle(AppLanguage::english),
               "default follows your Linux preferred language");
-    EXPECT_EQ(SettingsPresenter::languageSectionSubtitle(AppLanguage::chinese), "默认跟随你的 Linux 首选语言");
+    EXPECT_EQ(SettingsPresenter::languageSectionSubtitle(AppLanguage::chinese),
+              "默认跟随你的 Linux 首选语言");
     EXPECT_EQ(SettingsPresenter::launchAtLoginSubtitle(AppLanguage::english),
               "open quorvane when you sign in to this computer");
-    EXPECT_EQ(SettingsPresenter::launchAtLoginSubtitle(AppLanguage::chinese), "登录这台电脑时自动打开 quorvane");
+    EXPECT_EQ(SettingsPresenter::launchAtLoginSubtitle(AppLanguage::chinese),
+              "登录这台电脑时自动打开 quorvane");
     EXPECT_EQ(SettingsPresenter::clearSavedLoginSubtitle(AppLanguage::english),
               "disconnects the tunnel and wipes tokens from this computer");
     EXPECT_EQ(SettingsPresenter::clearSavedLoginSubtitle(AppLanguage::chinese),

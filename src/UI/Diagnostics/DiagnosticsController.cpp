@@ -37,11 +37,12 @@ void DiagnosticsController::exportReport()
     case DiagnosticsExport::Outcome::Kind::cancelled:
         return;
     case DiagnosticsExport::Outcome::Kind::written:
-        setExportMessage(AppLanguages::text(language, QStringLiteral("exported."), QStringLiteral("已导出。")));
+        setExportMessage(
+            AppLanguages::text(language, QStringLiteral("exported."), QStringLiteral("已导出。")));
         return;
     case DiagnosticsExport::Outcome::Kind::failed:
-        setExportMessage(failureLine(language, QStringLiteral("export failed: "), QStringLiteral("导出失败："),
-                                     outcome.error));
+        setExportMessage(failureLine(language, QStringLiteral("export failed: "),
+                                     QStringLiteral("导出失败："), outcome.error));
         return;
     }
 }

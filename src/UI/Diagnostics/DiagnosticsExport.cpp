@@ -20,8 +20,10 @@ Outcome run(SaveDialog &dialog, const Clock &clock, const std::function<QString(
         return {};
     }
     try {
-        const QString temporaryPrefix = QLatin1Char('.') + QFileInfo(*path).fileName() + QStringLiteral(".tmp.");
-        SecureFile::writeAtomically(*path, report().toUtf8(), temporaryPrefix, SecureFile::Permissions::standard);
+        const QString temporaryPrefix =
+            QLatin1Char('.') + QFileInfo(*path).fileName() + QStringLiteral(".tmp.");
+        SecureFile::writeAtomically(*path, report().toUtf8(), temporaryPrefix,
+                                    SecureFile::Permissions::standard);
         return {Outcome::Kind::written, nullptr};
     } catch (...) {
         return {Outcome::Kind::failed, std::current_exception()};

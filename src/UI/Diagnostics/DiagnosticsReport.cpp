@@ -16,7 +16,8 @@ QString t(AppLanguage language, const QString &english, const QString &chinese)
 
 QString devices(const SubscriptionFacts &subscription, const QString &joiner)
 {
-    return QString::number(subscription.registeredDevices) + joiner + QString::number(subscription.deviceLimit);
+    return QString::number(subscription.registeredDevices) + joiner +
+           QString::number(subscription.deviceLimit);
 }
 
 const QString engineValue = QStringLiteral("embedded (libbox)");
@@ -46,12 +47,13 @@ QString build(const DiagnosticsInput &input)
     const AppLanguage language = input.language;
     QStringList lines{
         t(language, QStringLiteral("# quorvane diagnostics"), QStringLiteral("# quorvane 诊断")),
-        t(language, QStringLiteral("generated: "), QStringLiteral("生成时间：")) + formatRfc3339(input.generatedAt),
+        t(language, QStringLiteral("generated: "), QStringLiteral("生成时间：")) +
+            formatRfc3339(input.generatedAt),
         QString(),
         QStringLiteral("## app"),
         QStringLiteral("version: ") + input.appVersion,
         PlatformNames::osNameLower() + QStringLiteral(": ") + input.osVersion,
-        QStringLiteral("architecture: ") + PlatformNames::buildArchitecture(),
+        QStringLiteral("architecture: ") + PlatformNames::buildProcessor().diagnosticsName,
         QString(),
         QStringLiteral("## engine"),
         QStringLiteral("sing-box: ") + engineValue,
@@ -77,7 +79,7 @@ QList<Section> sections(const DiagnosticsInput &input)
                 {{t(language, QStringLiteral("version"), QStringLiteral("版本")), input.appVersion},
                  {PlatformNames::osNameLower(), input.osVersion},
                  {t(language, QStringLiteral("architecture"), QStringLiteral("架构")),
-                  PlatformNames::buildArchitecture()}}};
+                  PlatformNames::buildProcessor().diagnosticsName}}};
     Section engine{t(language, QStringLiteral("engine"), QStringLiteral("引擎")),
                    {{QStringLiteral("sing-box"), engineValue},
                     {t(language, QStringLiteral("tunnel"), QStringLiteral("隧道")),
@@ -92,11 +94,12 @@ QList<Section> sections(const DiagnosticsInput &input)
                                    subscription->expires}
                    << LabeledValue{t(language, QStringLiteral("data used"), QStringLiteral("已用流量")),
                                    subscription->dataUsed}
-                   << LabeledValue{t(language, QStringLiteral("devices"), QStringLiteral("设备")),
-                                   devices(*subscription, t(language, QStringLiteral(" of "),
-                                                            QStringLiteral(" / ")))};
+                   << LabeledValue{
+                          t(language, QStringLiteral("devices"), QStringLiteral("设备")),
+                          devices(*subscription, t(language, QStringLiteral(" of "), QStringLiteral(" / ")))};
     } else {
-        state.rows << LabeledValue{subscriptionLabel, t(language, QStringLiteral("unknown"), QStringLiteral("未知"))};
+        state.rows << LabeledValue{subscriptionLabel,
+                                   t(language, QStringLiteral("unknown"), QStringLiteral("未知"))};
     }
     return {app, engine, state};
 }
@@ -113,12 +116,13 @@ QVariantList toVariantList(const QList<Section> &sections)
 
 QString redactionNote(AppLanguage language)
 {
-    return t(language,
-             QStringLiteral("secrets are redacted before this report leaves %1. tokens, passwords, uuids, and "
-                            "full configs are never included.")
-                 .arg(PlatformNames::yourComputerLower()),
-             QStringLiteral("报告离开%1前会先脱敏。令牌、密码、UUID 和完整配置都不会包含在内。")
-                 .arg(PlatformNames::thisComputerChinese()));
+    return t(
+        language,
+        QStringLiteral("secrets are redacted before this report leaves %1. tokens, passwords, uuids, and "
+                       "full configs are never included.")
+            .arg(PlatformNames::yourComputerLower()),
+        QStringLiteral("报告离开%1前会先脱敏。令牌、密码、UUID 和完整配置都不会包含在内。")
+            .arg(PlatformNames::thisComputerChinese()));
 }
 
 } // namespace DiagnosticsReport

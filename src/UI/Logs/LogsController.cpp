@@ -1,6 +1,7 @@
 #include "UI/Logs/LogsController.h"
 
-LogsController::LogsController(QObject *parent) : LogsController(Clock::system(), Clipboard::system(), parent) {}
+LogsController::LogsController(QObject *parent) : LogsController(Clock::system(), Clipboard::system(), parent)
+{}
 
 LogsController::LogsController(Clock &clock, Clipboard &clipboard, QObject *parent)
     : QObject(parent), m_clock(clock), m_clipboard(clipboard), m_copied(clock)
@@ -33,7 +34,8 @@ void LogsController::followLines()
         return;
     }
     const bool animated = scroll == LogFollower::Scroll::animate;
-    QMetaObject::invokeMethod(this, [this, animated] { emit scrollToNewest(animated); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, animated] { emit scrollToNewest(animated); }, Qt::QueuedConnection);
 }
 
 void LogsController::copy()

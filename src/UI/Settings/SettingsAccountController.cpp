@@ -53,15 +53,16 @@ void SettingsAccountController::handleClearSavedLogin()
 void SettingsAccountController::handleExport()
 {
     const auto report = [this] {
-        return DiagnosticsReport::build(m_services.diagnostics ? m_services.diagnostics() : DiagnosticsInput{});
+        return DiagnosticsReport::build(m_services.diagnostics ? m_services.diagnostics()
+                                                               : DiagnosticsInput{});
     };
     const auto outcome = DiagnosticsExport::run(m_saveDialog, m_clock, report);
     switch (outcome.kind) {
     case DiagnosticsExport::Outcome::Kind::cancelled:
         return;
     case DiagnosticsExport::Outcome::Kind::written:
-        setAccountMessage(
-            AppLanguages::text(language(), QStringLiteral("diagnostics exported."), QStringLiteral("诊断已导出。")));
+        setAccountMessage(AppLanguages::text(language(), QStringLiteral("diagnostics exported."),
+                                             QStringLiteral("诊断已导出。")));
         return;
     case DiagnosticsExport::Outcome::Kind::failed:
         setAccountMessage(failureLine(language(), QStringLiteral("couldn't export diagnostics: "),
@@ -75,14 +76,16 @@ void SettingsAccountController::arm(Confirmation which)
     setConfirm(which, true);
     const QString hint =
         which == Confirmation::reset
-            ? AppLanguages::text(language(),
-                                 QStringLiteral("tap reset again within 4 seconds to sign out and create a new "
-                                                "device id."),
-                                 QStringLiteral("请在 4 秒内再次点击重置，以退出登录并创建新的设备 ID。"))
-            : AppLanguages::text(language(),
-                                 QStringLiteral("tap clear saved login again within 4 seconds to disconnect and "
-                                                "sign out."),
-                                 QStringLiteral("请在 4 秒内再次点击清除已保存登录，以断开连接并退出登录。"));
+            ? AppLanguages::text(
+                  language(),
+                  QStringLiteral("tap reset again within 4 seconds to sign out and create a new "
+                                 "device id."),
+                  QStringLiteral("请在 4 秒内再次点击重置，以退出登录并创建新的设备 ID。"))
+            : AppLanguages::text(
+                  language(),
+                  QStringLiteral("tap clear saved login again within 4 seconds to disconnect and "
+                                 "sign out."),
+                  QStringLiteral("请在 4 秒内再次点击清除已保存登录，以断开连接并退出登录。"));
     setAccountMessage(hint);
     // Never cancelled: a disarm left from an earlier arming also ends a later one.
     QPointer<SettingsAccountController> self(this);

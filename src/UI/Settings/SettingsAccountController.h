@@ -47,7 +47,8 @@ public:
 
     // The desktop's save dialog on the real clock; no services until setServices().
     explicit SettingsAccountController(QObject *parent = nullptr);
-    SettingsAccountController(Services services, Clock &clock, SaveDialog &saveDialog, QObject *parent = nullptr);
+    SettingsAccountController(Services services, Clock &clock, SaveDialog &saveDialog,
+                              QObject *parent = nullptr);
 
     void setServices(Services services) { m_services = std::move(services); }
 

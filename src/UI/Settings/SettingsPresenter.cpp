@@ -34,9 +34,10 @@ QList<LabeledValue> planRows(const std::optional<SubscriptionFacts> &subscriptio
     if (!subscription) {
         return {{plan, t(language, QStringLiteral("loading…"), QStringLiteral("加载中…"))}};
     }
-    return {{plan, subscription->planName.toLower()},
-            {t(language, QStringLiteral("status"), QStringLiteral("状态")), subscription->statusWord(language)},
-            {t(language, QStringLiteral("renews"), QStringLiteral("续订")), subscription->expires.toLower()}};
+    return {
+        {plan, subscription->planName.toLower()},
+        {t(language, QStringLiteral("status"), QStringLiteral("状态")), subscription->statusWord(language)},
+        {t(language, QStringLiteral("renews"), QStringLiteral("续订")), subscription->expires.toLower()}};
 }
 
 QString signedInEmail(const QString &email)
@@ -51,14 +52,16 @@ QString deviceName(const QString &hostName, AppLanguage language)
 
 QString resetRowTitle(bool resetConfirm, AppLanguage language)
 {
-    return resetConfirm ? t(language, QStringLiteral("tap again to confirm"), QStringLiteral("再次点击确认"))
-                        : t(language, QStringLiteral("reset device registration"), QStringLiteral("重置设备注册"));
+    return resetConfirm
+               ? t(language, QStringLiteral("tap again to confirm"), QStringLiteral("再次点击确认"))
+               : t(language, QStringLiteral("reset device registration"), QStringLiteral("重置设备注册"));
 }
 
 QString logoutRowTitle(bool logoutConfirm, AppLanguage language)
 {
-    return logoutConfirm ? t(language, QStringLiteral("tap again to sign out"), QStringLiteral("再次点击退出"))
-                         : t(language, QStringLiteral("clear saved login"), QStringLiteral("清除已保存登录"));
+    return logoutConfirm
+               ? t(language, QStringLiteral("tap again to sign out"), QStringLiteral("再次点击退出"))
+               : t(language, QStringLiteral("clear saved login"), QStringLiteral("清除已保存登录"));
 }
 
 QString billingRowTitle(bool isOpeningBilling, AppLanguage language)
@@ -69,12 +72,14 @@ QString billingRowTitle(bool isOpeningBilling, AppLanguage language)
 
 QString billingRowIcon(bool isOpeningBilling)
 {
-    return isOpeningBilling ? QStringLiteral("arrow.triangle.2.circlepath") : QStringLiteral("arrow.up.right.square");
+    return isOpeningBilling ? QStringLiteral("arrow.triangle.2.circlepath")
+                            : QStringLiteral("arrow.up.right.square");
 }
 
 QString languageSectionSubtitle(AppLanguage language)
 {
-    return t(language, QStringLiteral("default follows your %1 preferred language").arg(PlatformNames::osName()),
+    return t(language,
+             QStringLiteral("default follows your %1 preferred language").arg(PlatformNames::osName()),
              QStringLiteral("默认跟随你的 %1 首选语言").arg(PlatformNames::osName()));
 }
 
@@ -88,7 +93,8 @@ QString launchAtLoginSubtitle(AppLanguage language)
 QString clearSavedLoginSubtitle(AppLanguage language)
 {
     return t(language,
-             QStringLiteral("disconnects the tunnel and wipes tokens from %1").arg(PlatformNames::thisComputerLower()),
+             QStringLiteral("disconnects the tunnel and wipes tokens from %1")
+                 .arg(PlatformNames::thisComputerLower()),
              QStringLiteral("会断开隧道，并从%1删除登录令牌").arg(PlatformNames::thisComputerChinese()));
 }
 
