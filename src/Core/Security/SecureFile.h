@@ -21,7 +21,7 @@ private:
     int m_errorNumber;
 };
 
-// Owner-only file handling for the secret stores, and the one atomic write of the client's files.
+// Owner-only file handling for the secret stores; their atomic write also serves files the user exports.
 namespace SecureFile {
 
 // Who may read a file written atomically.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "App/AppLanguage.h"
+#include "Core/Concurrency/Clock.h"
+#include "Core/Logs/LogStore.h"
 #include "Core/Tunnel/ConnectionState.h"
 #include "Core/Utilities/DateFormat.h"
 #include "Platform/TunnelSystem.h"
@@ -30,3 +32,9 @@ struct DiagnosticsInput
     // LogStore::exportText(DiagnosticsReport::logLimit) of the application's log.
     QString recentLogs;
 };
+
+// The facts at this moment: the time on clock, the versions from AppInfo and the newest lines of the
+// application's log (queued ones included), with the application state's own values as given.
+DiagnosticsInput currentDiagnosticsInput(AppLanguage language, const Clock &clock, TunnelStatus tunnelStatus,
+                                         ConnectionState connectionState,
+                                         std::optional<SubscriptionFacts> subscription, const LogStore &log);
