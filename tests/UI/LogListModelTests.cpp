@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class LogListModelTest : public ::testing::Test
@@ -79,6 +81,15 @@ TEST_F(LogListModelTest, StartsFromTheStoresLinesAndCountsThem)
     publish({"c", "d"});
     EXPECT_EQ(other.rowCount(), 3);
     EXPECT_EQ(count.size(), 3);
+
+    auto gone = std::make_unique<LogStore>(3, clock);
+    gone->append(LogLine::make(LogLine::Source::app, LogLine::Level::info, "x", clock));
+    clock.advance(LogStore::flushDelay);
+    other.setStore(gone.get());
+    EXPECT_EQ(other.rowCount(), 1);
+    gone.reset();
+    EXPECT_EQ(other.rowCount(), 0);
+    EXPECT_EQ(other.store(), nullptr);
 }
 
 TEST_F(LogListModelTest, RolesShowTimeLevelSourceAndMessage)

@@ -10,9 +10,12 @@ void LogListModel::setStore(LogStore *store)
         return;
     }
     disconnect(m_storeConnection);
+    disconnect(m_storeGoneConnection);
     m_store = store;
     if (store) {
         m_storeConnection = connect(store, &LogStore::linesChanged, this, &LogListModel::followStore);
+        // A store that goes away takes its rows with it.
+        m_storeGoneConnection = connect(store, &QObject::destroyed, this, [this] { replaceAll({}); });
     }
     replaceAll(store ? store->lines() : QList<LogLine>());
     emit storeChanged();

@@ -55,5 +55,6 @@ private:
 
     QPointer<LogStore> m_store;
     QMetaObject::Connection m_storeConnection;
+    QMetaObject::Connection m_storeGoneConnection;
     QList<LogLine> m_lines;
 };
