@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QSysInfo>
 
 // The one table of texts that name the operating system or its applications. The client's texts are
 // written for one platform; on Linux these take the place of the other platform's names.
@@ -20,6 +21,12 @@ inline QString osNameLower()
 inline QString thisComputerLower()
 {
     return QStringLiteral("this computer");
+}
+// The machine in lower-case English texts that speak to its owner, such as "before this report leaves
+// your computer".
+inline QString yourComputerLower()
+{
+    return QStringLiteral("your computer");
 }
 // "this computer" in Chinese texts that name the machine.
 inline QString thisComputerChinese()
@@ -64,5 +71,24 @@ inline QString firstRunApprovalsChinese()
 }
 // The approval lives in a prompt, not in a settings pane that a button could open.
 inline constexpr bool hasExtensionSettingsPane = false;
+
+// The processor the program was built for (not the one it happens to run on), under its two names.
+struct BuildProcessor
+{
+    // In the device description sent to the service: "x86_64", "arm64".
+    QString wireName;
+    // In the diagnostics: the common name and, in brackets, the compiler's.
+    QString diagnosticsName;
+};
+inline BuildProcessor buildProcessor()
+{
+#if defined(__x86_64__)
+    return {QStringLiteral("x86_64"), QStringLiteral("x86-64 (x86_64)")};
+#elif defined(__aarch64__)
+    return {QStringLiteral("arm64"), QStringLiteral("arm64 (aarch64)")};
+#else
+    return {QSysInfo::buildCpuArchitecture(), QSysInfo::buildCpuArchitecture()};
+#endif
+}
 
 } // namespace PlatformNames

@@ -6,7 +6,7 @@
 #include "Core/Concurrency/Clock.h"
 #include "Core/Concurrency/Job.h"
 #include "Core/Device/DeviceIdentityService.h"
-#include "UI/Clipboard.h"
+#include "UI/Platform/Clipboard.h"
 
 #include <QObject>
 #include <QPointer>

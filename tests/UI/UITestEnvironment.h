@@ -3,7 +3,7 @@
 #include "Core/Auth/SessionManager.h"
 #include "Core/Device/DeviceIdentityService.h"
 #include "Core/Security/KeychainStore.h"
-#include "UI/Clipboard.h"
+#include "ViewFakes.h"
 #include "support/FailingKeychainStore.h"
 #include "support/FakeAccountAPI.h"
 #include "support/VirtualClock.h"
@@ -15,12 +15,6 @@
 // What the account screens' controllers are built with, on virtual time, with a fake service.
 struct UITestEnvironment
 {
-    struct RecordingClipboard final : Clipboard
-    {
-        QStringList texts;
-        void setText(const QString &text) override { texts.append(text); }
-    };
-
     static inline const QString service = QStringLiteral("com.quorvane.client");
 
     // Work a test left running ends here, on this clock, rather than in a later test.
@@ -40,5 +34,5 @@ struct UITestEnvironment
     std::shared_ptr<SessionManager> session = std::make_shared<SessionManager>(store, service);
     std::shared_ptr<DeviceIdentityService> identity =
         std::make_shared<DeviceIdentityService>(store, service, KeychainStore::Account::deviceID);
-    RecordingClipboard clipboard;
+    FakeClipboard clipboard;
 };

@@ -4,24 +4,6 @@
 #include "Platform/PlatformNames.h"
 #include "Platform/SystemInfo.h"
 
-#include <QSysInfo>
-
-namespace {
-
-// The processor the binary was built for, not the one it happens to run on.
-QString buildArchitecture()
-{
-#if defined(__aarch64__)
-    return QStringLiteral("arm64");
-#elif defined(__x86_64__)
-    return QStringLiteral("x86_64");
-#else
-    return QSysInfo::buildCpuArchitecture();
-#endif
-}
-
-} // namespace
-
 DeviceInfo DeviceInfo::current(const QString &id)
 {
     const SystemInfo &system = SystemInfo::current();
@@ -35,7 +17,7 @@ DeviceInfo DeviceInfo::current(const QString &id)
         name,
         PlatformNames::osName(),
         QStringLiteral("%1 %2.%3.%4").arg(PlatformNames::osName()).arg(os.major).arg(os.minor).arg(os.patch),
-        buildArchitecture(),
+        PlatformNames::buildProcessor().wireName,
         AppInfo::shortVersion(),
     };
 }

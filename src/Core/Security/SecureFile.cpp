@@ -110,21 +110,28 @@ void setPermissions(const QString &path, mode_t mode)
     ::chmod(nativePath(path).constData(), mode);
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix)
+void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix,
+                     Permissions permissions)
 {
+    const bool ownerOnly = permissions == Permissions::ownerOnly;
     const QString directory = QFileInfo(path).absolutePath();
-    createDirectory(directory);
+    if (ownerOnly) {
+        createDirectory(directory);
+    }
     const QString temporary = directory + QLatin1Char('/') + tempPrefix + newUuidString();
     const QByteArray nativeTemporary = nativePath(temporary);
 
     // Owner-only from the first moment: the secrets are never readable by others, not even briefly.
-    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) {
         throw FileOperationError(QStringLiteral("create"), temporary, errno);
     }
     bool open = true;
     try {
-        ::fchmod(fd, 0600);
+        if (ownerOnly) {
+            ::fchmod(fd, 0600);
+        }
         writeAll(fd, bytes, temporary);
         if (::fsync(fd) != 0) {
             throw FileOperationError(QStringLiteral("sync"), temporary, errno);
@@ -146,7 +153,9 @@ void writeAtomically(const QString &path, const QByteArray &bytes, const QString
         throw FileOperationError(QStringLiteral("rename"), path, error);
     }
     syncDirectory(directory);
-    setPermissions(path, 0600);
+    if (ownerOnly) {
+        setPermissions(path, 0600);
+    }
 }
 
 } // namespace SecureFile

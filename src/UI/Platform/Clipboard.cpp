@@ -1,4 +1,4 @@
-#include "UI/Clipboard.h"
+#include "UI/Platform/Clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,8 +10,9 @@ class SystemClipboard final : public Clipboard
 public:
     void setText(const QString &text) override
     {
-        // Replacing the content drops every earlier format, so no older image or rich text stays behind.
-        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
     }
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "UI/CopyConfirmation.h"
+#include "UI/Diagnostics/DiagnosticsInput.h"
+#include "UI/Platform/Clipboard.h"
+#include "UI/Platform/SaveDialog.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+// The diagnostics screen's own state and actions: copy the report, export it to a file, and the facts as
+// rows. Made inside the view, so its state starts afresh each time the screen opens.
+class DiagnosticsController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // True for 1.5 s after each copy.
+    Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
+    // The last export's result line; empty until an export ends (a cancelled dialog changes nothing).
+    Q_PROPERTY(QString exportMessage READ exportMessage NOTIFY exportMessageChanged)
+
+public:
+    using InputProvider = std::function<DiagnosticsInput()>;
+
+    // The desktop's clipboard and save dialog on the real clock; no facts until setInputProvider().
+    explicit DiagnosticsController(QObject *parent = nullptr);
+    DiagnosticsController(InputProvider input, Clock &clock, Clipboard &clipboard, SaveDialog &saveDialog,
+                          QObject *parent = nullptr);
+
+    // Read at every copy, export and sections() call, so that each shows the moment of the press.
+    void setInputProvider(InputProvider input) { m_input = std::move(input); }
+
+    bool copied() const { return m_copied.isOn(); }
+    const QString &exportMessage() const { return m_exportMessage; }
+
+    // Puts the report on the clipboard and confirms for 1.5 s.
+    Q_INVOKABLE void copyReport();
+    // Asks for a file and writes the report there; the result line tells how it went.
+    Q_INVOKABLE void exportReport();
+    // The rows of the screen, read now (see DiagnosticsReport::toVariantList).
+    Q_INVOKABLE QVariantList sections() const;
+    Q_INVOKABLE QString redactionNote() const;
+
+signals:
+    void copiedChanged();
+    void exportMessageChanged();
+
+private:
+    DiagnosticsInput input() const;
+    void setExportMessage(const QString &message);
+
+    InputProvider m_input;
+    Clock &m_clock;
+    Clipboard &m_clipboard;
+    SaveDialog &m_saveDialog;
+    CopyConfirmation m_copied;
+    QString m_exportMessage;
+};

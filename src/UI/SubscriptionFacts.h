@@ -1,0 +1,24 @@
+#pragma once
+
+#include "App/AppLanguage.h"
+
+#include <QString>
+
+// The loaded subscription as the settings and diagnostics screens show it, its date and byte count
+// already written out by the formatting module, so that the screens' texts are pure functions of it.
+struct SubscriptionFacts
+{
+    QString planName;
+    bool active = false;
+    // expiresAt in the medium date style, no time.
+    QString expires;
+    // trafficUsedBytes as a binary byte count.
+    QString dataUsed;
+    qint64 registeredDevices = 0;
+    qint64 deviceLimit = 0;
+
+    // "active" or "expired" in the language.
+    QString statusWord(AppLanguage language) const;
+
+    bool operator==(const SubscriptionFacts &) const = default;
+};
