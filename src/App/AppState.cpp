@@ -85,7 +85,9 @@ void AppState::buildController(Services &services)
 
     SettingsStore &settings = m_settings;
     // The same key and default as the autoReconnect setting.
-    auto autoReconnectEnabled = [&settings] { return settings.boolValue(QStringLiteral("autoReconnect"), true); };
+    auto autoReconnectEnabled = [&settings] {
+        return settings.boolValue(QStringLiteral("autoReconnect"), true);
+    };
     m_connection = std::make_unique<ConnectionController>(
         *m_env, m_vpnManager.get(), m_networkMonitor.get(), m_power.get(), m_logStore.get(),
         m_env->useSimulatedConnection(), std::move(autoReconnectEnabled), m_clock, &m_settings);
@@ -231,9 +233,8 @@ void AppState::startServersRefresh()
 {
     // The generation of the session that asked, so a sign-out before it starts discards its result.
     const int generation = m_sessionGeneration;
-    launch(this, [generation](AppState &state) {
-        return ignoringResult(state.refreshServers(false, generation));
-    });
+    launch(this,
+           [generation](AppState &state) { return ignoringResult(state.refreshServers(false, generation)); });
 }
 
 void AppState::startConnect()

@@ -100,16 +100,19 @@ class AppState : public QObject
     Q_PROPERTY(QString recommendedServerID READ recommendedServerIDText NOTIFY recommendedServerIDChanged)
     Q_PROPERTY(QVariant selectedServer READ selectedServerValue NOTIFY selectedServerChanged)
     Q_PROPERTY(QVariant recommendedServer READ recommendedServerValue NOTIFY recommendedServerChanged)
-    Q_PROPERTY(QVariant activeOutboundServer READ activeOutboundServerValue NOTIFY activeOutboundServerChanged)
+    Q_PROPERTY(
+        QVariant activeOutboundServer READ activeOutboundServerValue NOTIFY activeOutboundServerChanged)
     Q_PROPERTY(bool isRefreshingDashboard READ isRefreshingDashboard NOTIFY isRefreshingDashboardChanged)
-    Q_PROPERTY(bool didAttemptDashboardLoad READ didAttemptDashboardLoad NOTIFY didAttemptDashboardLoadChanged)
+    Q_PROPERTY(
+        bool didAttemptDashboardLoad READ didAttemptDashboardLoad NOTIFY didAttemptDashboardLoadChanged)
     Q_PROPERTY(QString dashboardFeedbackMessage READ dashboardFeedbackMessageText NOTIFY
                    dashboardFeedbackMessageChanged)
 
     // The connection.
     Q_PROPERTY(ConnectionState connectionState READ connectionState NOTIFY connectionStateChanged)
     // The case name: "connected", "reconnecting", "failed", "loggedOut", "idle", "preparing",
-    // "downloadingConfig", "validatingConfig", "helperRequired", "connecting", "disconnecting", "disconnected".
+    // "downloadingConfig", "validatingConfig", "helperRequired", "connecting", "disconnecting",
+    // "disconnected".
     Q_PROPERTY(QString connectionStateKind READ connectionStateKind NOTIFY connectionStateChanged)
     // The state's short label in the interface language.
     Q_PROPERTY(QString connectionStateLabel READ connectionStateLabel NOTIFY connectionStateLabelChanged)
@@ -120,9 +123,10 @@ class AppState : public QObject
     Q_PROPERTY(bool pendingTerminationConfirmation READ pendingTerminationConfirmation WRITE
                    setPendingTerminationConfirmation NOTIFY pendingTerminationConfirmationChanged)
     // A case's raw value ("logs", "diagnostics", "settings", "servers"), or an empty text for none.
-    Q_PROPERTY(QString activeDashboardModal READ activeDashboardModalText WRITE setActiveDashboardModalText NOTIFY
-                   activeDashboardModalChanged)
-    Q_PROPERTY(int languageRevision READ languageRevision WRITE setLanguageRevision NOTIFY languageRevisionChanged)
+    Q_PROPERTY(QString activeDashboardModal READ activeDashboardModalText WRITE setActiveDashboardModalText
+                   NOTIFY activeDashboardModalChanged)
+    Q_PROPERTY(
+        int languageRevision READ languageRevision WRITE setLanguageRevision NOTIFY languageRevisionChanged)
     // The interface language in force: "english" or "chinese", never "system".
     Q_PROPERTY(QString language READ languageText NOTIFY languageChanged)
     // The service's web site, for the links the screens open.
@@ -134,11 +138,14 @@ class AppState : public QObject
     Q_PROPERTY(bool autoConnectOnLaunch READ autoConnectOnLaunch WRITE setAutoConnectOnLaunch NOTIFY
                    autoConnectOnLaunchChanged)
     Q_PROPERTY(bool autoReconnect READ autoReconnect WRITE setAutoReconnect NOTIFY autoReconnectChanged)
-    Q_PROPERTY(bool showDetailedLogs READ showDetailedLogs WRITE setShowDetailedLogs NOTIFY showDetailedLogsChanged)
-    Q_PROPERTY(QString appLanguageRaw READ appLanguageRaw WRITE setAppLanguageRaw NOTIFY appLanguageRawChanged)
-    Q_PROPERTY(QString protocolModeRaw READ protocolModeRaw WRITE setProtocolModeRaw NOTIFY protocolModeRawChanged)
     Q_PROPERTY(
-        QString preferredServerID READ preferredServerID WRITE setPreferredServerID NOTIFY preferredServerIDChanged)
+        bool showDetailedLogs READ showDetailedLogs WRITE setShowDetailedLogs NOTIFY showDetailedLogsChanged)
+    Q_PROPERTY(
+        QString appLanguageRaw READ appLanguageRaw WRITE setAppLanguageRaw NOTIFY appLanguageRawChanged)
+    Q_PROPERTY(
+        QString protocolModeRaw READ protocolModeRaw WRITE setProtocolModeRaw NOTIFY protocolModeRawChanged)
+    Q_PROPERTY(QString preferredServerID READ preferredServerID WRITE setPreferredServerID NOTIFY
+                   preferredServerIDChanged)
     Q_PROPERTY(bool hasOnboarded READ hasOnboarded WRITE setHasOnboarded NOTIFY hasOnboardedChanged)
 
 public:
@@ -177,6 +184,10 @@ public:
 
     explicit AppState(std::unique_ptr<AppEnvironment> env, Services services = {}, QObject *parent = nullptr);
     ~AppState() override;
+
+    // Connected, reconnecting, or in any step of connecting or disconnecting: the tunnel is in use, so a
+    // sign-out must stop it, a quit must ask first and a connect at launch must not start.
+    static bool isTunnelInUse(const ConnectionState &state);
 
     AppEnvironment &env() const { return *m_env; }
     ConnectionController &connection() const { return *m_connection; }
@@ -359,7 +370,7 @@ private:
     std::optional<QString> storedAccessToken() const;
     QCoro::Task<bool> refreshSessionIfUnauthorized(std::exception_ptr error, int generation);
     QCoro::Task<bool> refreshSessionForRetry(int generation);
-    static QCoro::Task<bool> runSessionRefresh(QPointer<AppState> self, int generation);
+    static QCoro::Task<bool> runSessionRefresh(QPointer<AppState> self, int generation, std::stop_token stop);
     void deleteCachedConfiguration();
 
     // Dashboard data.
@@ -436,7 +447,10 @@ private:
     LogStore *logStoreObject() const { return m_logStore.get(); }
     QString userEmailText() const { return m_userEmail.value_or(QString()); }
     QString userIDText() const { return m_userID.value_or(QString()); }
-    QString sessionStorageErrorMessageText() const { return m_sessionStorageErrorMessage.value_or(QString()); }
+    QString sessionStorageErrorMessageText() const
+    {
+        return m_sessionStorageErrorMessage.value_or(QString());
+    }
     QString loginErrorMessageText() const { return m_loginErrorMessage.value_or(QString()); }
     QVariant subscriptionValue() const;
     QVariantList serversValue() const;

@@ -10,8 +10,8 @@ enum class DashboardModal { logs, diagnostics, settings, servers };
 
 namespace DashboardModals {
 
-inline constexpr std::array allCases{DashboardModal::logs, DashboardModal::diagnostics, DashboardModal::settings,
-                                     DashboardModal::servers};
+inline constexpr std::array allCases{DashboardModal::logs, DashboardModal::diagnostics,
+                                     DashboardModal::settings, DashboardModal::servers};
 
 QString rawValue(DashboardModal modal);
 // Exact, case-sensitive match.
