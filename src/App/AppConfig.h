@@ -15,6 +15,9 @@ const QUrl &defaultAPIBaseURL();
 // host, else the default; always ending in "/". Evaluated on every call.
 QUrl websiteURL();
 const QUrl &defaultWebsiteURL();
+// A valid https address with a host: the only kind of link from configuration or the service that the
+// client hands to the desktop to open.
+bool isWebPage(const QUrl &url);
 // The page at path (without a leading slash) on the web site.
 QUrl websitePage(const QString &path);
 
