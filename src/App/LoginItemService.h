@@ -44,7 +44,8 @@ public:
     QString entryPath() const;
     // The entry's text for executable.
     static QByteArray entryText(const QString &executable);
-    // One argument of an Exec key, quoted and escaped as the Desktop Entry specification requires.
+    // One argument of an Exec key, quoted as the Desktop Entry rules require (before the string escapes
+    // that every value takes).
     static QString quotedExecArgument(const QString &argument);
 
 private:

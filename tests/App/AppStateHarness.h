@@ -76,7 +76,10 @@ protected:
             opened << url;
             return openSucceeds;
         };
-        services.quit = [this] { ++quitCount; };
+        services.quit = [this] {
+            ++quitCount;
+            kindAtQuit = state->connection().state().kind();
+        };
         state = std::make_unique<AppState>(std::move(env), std::move(services));
     }
 
@@ -173,5 +176,6 @@ protected:
     QList<QUrl> opened;
     bool openSucceeds = true;
     int quitCount = 0;
+    std::optional<ConnectionState::Kind> kindAtQuit;
     std::unique_ptr<AppState> state;
 };
