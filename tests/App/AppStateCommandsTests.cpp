@@ -151,16 +151,9 @@ TEST_F(AppStateCommandsTest, AnUnwritableAutostartFolderLogsOneWarningAndKeepsTh
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    auto items = std::make_shared<XdgAutostartLoginItemService>(folder, "/usr/bin/quorvane-client");
-    auto env = std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt, true, settings);
-    AppState::Services services;
-    services.clock = &clock;
-    services.settings = &settings;
-    services.tunnelSystem = &tunnels;
-    services.pathSource = std::make_unique<FakePathSource>();
-    services.powerSource = std::make_shared<FakePowerSource>();
-    services.loginItems = items;
-    state = std::make_unique<AppState>(std::move(env), std::move(services));
+    AppState::Services services = fakeServices();
+    services.loginItems = std::make_shared<XdgAutostartLoginItemService>(folder, "/usr/bin/quorvane-client");
+    makeState(true, std::move(services));
 
     state->setLaunchAtLogin(true);
     state->syncLaunchAtLogin();

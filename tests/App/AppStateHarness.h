@@ -14,6 +14,7 @@
 #include "support/FakePathSource.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeTunnelSystem.h"
+#include "support/LogLines.h"
 #include "support/VirtualClock.h"
 #include "support/VirtualTime.h"
 
@@ -58,11 +59,9 @@ protected:
         InfoDictionary::reset();
     }
 
-    // Builds the state; a stored session makes it start signed in.
-    void makeState(bool simulatedConnection = true)
+    // The fakes the state is built over, on this fixture's clock, settings and tunnel system.
+    AppState::Services fakeServices()
     {
-        auto env = std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt,
-                                                    simulatedConnection, settings);
         AppState::Services services;
         services.clock = &clock;
         services.settings = &settings;
@@ -80,7 +79,15 @@ protected:
             ++quitCount;
             kindAtQuit = state->connection().state().kind();
         };
-        state = std::make_unique<AppState>(std::move(env), std::move(services));
+        return services;
+    }
+
+    // Builds the state; a stored session makes it start signed in.
+    void makeState(bool simulatedConnection = true, std::optional<AppState::Services> services = std::nullopt)
+    {
+        auto env = std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt,
+                                                    simulatedConnection, settings);
+        state = std::make_unique<AppState>(std::move(env), services ? std::move(*services) : fakeServices());
     }
 
     void storeSession()
@@ -133,25 +140,9 @@ protected:
         return VirtualTime::stepUntil(clock, pred, limit);
     }
 
-    // Log lines as "level source message".
-    std::vector<std::string> logged() const
-    {
-        std::vector<std::string> out;
-        const QStringList rows =
-            state->connection().logStore().exportText(LogStore::defaultCapacity).split(QLatin1Char('\n'));
-        for (const QString &row : rows) {
-            if (row.isEmpty()) {
-                continue;
-            }
-            QString rest = row.section(QLatin1Char(' '), 1);
-            rest.remove(QLatin1Char('['));
-            rest.replace(QStringLiteral("] "), QStringLiteral(" "));
-            out.push_back(rest.toStdString());
-        }
-        return out;
-    }
+    std::vector<std::string> logged() const { return logLines(state->connection().logStore()); }
 
-    // Lines from the state itself, leaving out the controller's.
+    // The log lines that contain fragment.
     std::vector<std::string> loggedMatching(const std::string &fragment) const
     {
         std::vector<std::string> out;
