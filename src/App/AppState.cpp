@@ -71,7 +71,16 @@ AppState::AppState(std::unique_ptr<AppEnvironment> env, Services services, QObje
                      [this] { invalidateConfigOutbounds(); });
 }
 
-AppState::~AppState() = default;
+AppState::~AppState()
+{
+    // The services are torn down after this object's own fields: nothing they announce meanwhile may reach
+    // a half-destroyed state.
+    const QObject *senders[] = {m_connection.get(), m_activeOutbound.get(), m_env->session().get(),
+                                &m_env->configService().writer().events()};
+    for (const QObject *sender : senders) {
+        QObject::disconnect(sender, nullptr, this, nullptr);
+    }
+}
 
 void AppState::buildController(Services &services)
 {

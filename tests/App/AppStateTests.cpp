@@ -262,17 +262,9 @@ protected:
     void signInConnected(const QList<ServerSummary> &servers)
     {
         storeSession();
-        auto env =
-            std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt, true, settings);
-        AppState::Services services;
-        services.clock = &clock;
-        services.settings = &settings;
-        services.tunnelSystem = &tunnels;
-        services.pathSource = std::make_unique<FakePathSource>();
-        services.powerSource = std::make_shared<FakePowerSource>();
+        AppState::Services services = fakeServices();
         services.engineAPIBase = QString::fromStdString(engine.baseURL());
-        services.loginItems = loginItems;
-        state = std::make_unique<AppState>(std::move(env), std::move(services));
+        makeState(true, std::move(services));
         api->serverLists.answer = [servers] { return ServerListResponse{servers, std::nullopt}; };
         auto done = track(state->refreshServers(false, state->sessionGeneration()));
         ASSERT_TRUE(stepUntil([&] { return done->done(); }));
