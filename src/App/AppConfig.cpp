@@ -21,4 +21,35 @@ const QUrl &defaultAPIBaseURL()
     return url;
 }
 
+QUrl websiteURL()
+{
+    if (const auto text = InfoDictionary::string(QStringLiteral("QVWebsiteURL")); text && !text->isEmpty()) {
+        QUrl url(*text, QUrl::StrictMode);
+        // Links built on it are opened in a browser: only a web origin will do.
+        if (isWebPage(url)) {
+            if (!url.path().endsWith(QLatin1Char('/'))) {
+                url.setPath(url.path() + QLatin1Char('/'));
+            }
+            return url;
+        }
+    }
+    return defaultWebsiteURL();
+}
+
+const QUrl &defaultWebsiteURL()
+{
+    static const QUrl url(QStringLiteral("https://quorvane.example/"));
+    return url;
+}
+
+bool isWebPage(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+QUrl websitePage(const QString &path)
+{
+    return websiteURL().resolved(QUrl(path));
+}
+
 } // namespace AppConfig

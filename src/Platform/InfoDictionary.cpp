@@ -18,6 +18,7 @@ QVariantMap InfoDictionary::built()
         {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(QV_INFO_SHORT_VERSION)},
         {QStringLiteral("CFBundleVersion"), QStringLiteral(QV_INFO_BUNDLE_VERSION)},
         {QStringLiteral("QVAPIBaseURL"), QStringLiteral(QV_INFO_API_BASE_URL)},
+        {QStringLiteral("QVWebsiteURL"), QStringLiteral(QV_INFO_WEBSITE_URL)},
         {QStringLiteral("QVPublicIPURL"), QStringLiteral(QV_INFO_PUBLIC_IP_URL)},
         {QStringLiteral("QVGeolocationURL"), QStringLiteral(QV_INFO_GEOLOCATION_URL)},
     };

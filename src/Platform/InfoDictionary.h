@@ -8,7 +8,7 @@
 
 // The application's information dictionary: build-time values written by CMake at configure time.
 // Keys: "CFBundleIdentifier", "CFBundleExecutable", "CFBundleShortVersionString", "CFBundleVersion",
-// "QVAPIBaseURL", "QVPublicIPURL", "QVGeolocationURL".
+// "QVAPIBaseURL", "QVWebsiteURL", "QVPublicIPURL", "QVGeolocationURL".
 class InfoDictionary
 {
 public:

@@ -1,6 +1,6 @@
 #include "Core/API/APIError.h"
 
-#include "Platform/InfoDictionary.h"
+#include "App/AppConfig.h"
 
 #include <QMetaEnum>
 #include <QUrl>
@@ -54,13 +54,7 @@ bool APIError::operator==(const APIError &other) const
 
 QString APIError::serviceWebHost()
 {
-    // The web site lives on the API's host without its "api." label.
-    const QString base = InfoDictionary::string(QStringLiteral("QVAPIBaseURL")).value_or(QString());
-    QString host = QUrl(base).host();
-    if (host.startsWith(QLatin1String("api."))) {
-        host.remove(0, 4);
-    }
-    return host.isEmpty() ? QStringLiteral("quorvane.example") : host;
+    return AppConfig::websiteURL().host();
 }
 
 QString APIError::userMessage(AppLanguage language) const

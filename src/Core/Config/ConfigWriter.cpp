@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -82,6 +83,8 @@ ConfigWriter::ConfigWriter(const QString &applicationSupport, Rename rename)
 
 void ConfigWriter::write(const QByteArray &data) const
 {
+    // Also after a failure: a failed rotation may still have moved files.
+    const auto announce = qScopeGuard([this] { m_events->announce(); });
     FilePaths::ensureDirectories();
 
     const QString directory = QFileInfo(m_currentURL).path();
@@ -127,6 +130,7 @@ void ConfigWriter::write(const QByteArray &data) const
 
 void ConfigWriter::deleteAll() const
 {
+    const auto announce = qScopeGuard([this] { m_events->announce(); });
     QFile::remove(m_currentURL);
     QFile::remove(m_previousURL);
     // A write cut short by a crash leaves its temporary file behind; it holds secrets too. Callers hold the

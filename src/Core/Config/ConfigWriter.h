@@ -5,7 +5,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QObject>
+
 #include <functional>
+#include <memory>
+
+// Announces that "current.json" was written or deleted. Sent on the thread that changed the file, so an
+// observer on the main thread receives it queued, after the change.
+class ConfigFileEvents final : public QObject
+{
+    Q_OBJECT
+
+public:
+    void announce() { emit changed(); }
+
+signals:
+    void changed();
+};
 
 // Owns the two cached engine configuration files, "current.json" and "previous.json", under the
 // application-support directory's "config". Writes go through a 0600 temporary file and renames, so
@@ -30,8 +46,13 @@ public:
     // Removes both files, and any temporary file a crashed write left behind; never fails.
     void deleteAll() const;
 
+    // Announced after every write and deletion, whether it succeeded or not. Copies share it. Whoever else
+    // rewrites "current.json" announces it here too.
+    ConfigFileEvents &events() const { return *m_events; }
+
 private:
     QString m_currentURL;
     QString m_previousURL;
     Rename m_rename;
+    std::shared_ptr<ConfigFileEvents> m_events = std::make_shared<ConfigFileEvents>();
 };

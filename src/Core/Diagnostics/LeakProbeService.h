@@ -56,6 +56,9 @@ public:
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
     QDateTime lastCheckedValue() const { return m_lastChecked.value_or(QDateTime()); }
 
+    // Where the next probe asks; tests and demonstrations point it at fakes.
+    void setEndpoints(Endpoints endpoints) { m_endpoints = std::move(endpoints); }
+
     // The public address seen before the tunnel started; written by the connect road.
     std::optional<QString> preConnectIp() const { return m_preConnectIp; }
     void setPreConnectIp(std::optional<QString> ip) { m_preConnectIp = std::move(ip); }

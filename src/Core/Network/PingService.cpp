@@ -152,6 +152,11 @@ QCoro::Task<PingService::Result> PingService::probe(QString host, int port, Cloc
     co_return Result{std::move(probeKey), std::move(sample)};
 }
 
+void PingService::supplySamples(const Samples &samples)
+{
+    record(std::vector<Result>(samples.begin(), samples.end()));
+}
+
 void PingService::record(const std::vector<Result> &results)
 {
     if (results.empty()) {

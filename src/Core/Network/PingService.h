@@ -49,6 +49,8 @@ public:
     // Ends the loop and drops the batch in flight; the samples keep their values.
     void stop();
     bool isRunning() const { return m_pollTask.isValid(); }
+    // Records samples as if a batch had measured them: for tests and demonstrations without a network.
+    void supplySamples(const Samples &samples);
 
 signals:
     void samplesChanged();

@@ -82,6 +82,7 @@ ConnectionController::prepareConfiguration(std::stop_token stop)
         auto persist = persistRepairedConfig(normalized.data, *url, raw, m_env.configService().writerLock());
         co_await persist;
         ensureAlive();
+        m_env.configService().writer().events().announce();
         data = normalized.data;
     }
 

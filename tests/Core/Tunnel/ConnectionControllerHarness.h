@@ -22,7 +22,9 @@
 #include "support/FakePathSource.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeTunnelSystem.h"
+#include "support/LogLines.h"
 #include "support/VirtualClock.h"
+#include "support/VirtualTime.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,44 +253,11 @@ protected:
                           QStringLiteral("auth.refresh_token"));
     }
 
-    // Runs posted events and waits (for real, briefly) for work on the worker threads to come back.
-    static void settle()
-    {
-        int idlePasses = 0;
-        for (int i = 0; i < 2000 && idlePasses < 2; ++i) {
-            VirtualClock::drain();
-            QCoreApplication::processEvents();
-            if (QThreadPool::globalInstance()->activeThreadCount() == 0) {
-                ++idlePasses;
-            } else {
-                idlePasses = 0;
-                QThread::usleep(200);
-            }
-        }
-    }
-
-    // Moves virtual time forward in small steps, letting worker results in between.
-    void step(Clock::Duration d)
-    {
-        settle();
-        for (Clock::Duration done{0}; done < d; done += 10ms) {
-            clock.advance(std::min<Clock::Duration>(10ms, d - done));
-            settle();
-        }
-    }
-
-    // Steps until pred holds or limit has passed; true when it held.
+    static void settle() { VirtualTime::settle(); }
+    void step(Clock::Duration d) { VirtualTime::step(clock, d); }
     bool stepUntil(const std::function<bool()> &pred, Clock::Duration limit = 60s)
     {
-        settle();
-        for (Clock::Duration done{0}; !pred(); done += 10ms) {
-            if (done >= limit) {
-                return false;
-            }
-            clock.advance(10ms);
-            settle();
-        }
-        return true;
+        return VirtualTime::stepUntil(clock, pred, limit);
     }
 
     std::shared_ptr<Outcome<void>> startConnect(bool allowFromReconnect = false)
@@ -307,22 +276,7 @@ protected:
     }
 
     // Log lines as "level source message".
-    std::vector<std::string> logged() const
-    {
-        std::vector<std::string> out;
-        const QStringList rows = logStore->exportText(LogStore::defaultCapacity).split(QLatin1Char('\n'));
-        for (const QString &row : rows) {
-            if (row.isEmpty()) {
-                continue;
-            }
-            // "<time> [level] [source] message"
-            QString rest = row.section(QLatin1Char(' '), 1);
-            rest.remove(QLatin1Char('['));
-            rest.replace(QStringLiteral("] "), QStringLiteral(" "));
-            out.push_back(rest.toStdString());
-        }
-        return out;
-    }
+    std::vector<std::string> logged() const { return logLines(*logStore); }
 
     bool hasLog(const std::string &line) const
     {

@@ -1,0 +1,32 @@
+#include "App/ServerPing.h"
+
+namespace ServerPing {
+
+namespace {
+constexpr int hysteriaProbePort = 443;
+}
+
+PingService::Target target(const ServerSummary &server)
+{
+    const QString kind = server.protocolKind.toLower();
+    const bool hysteria = kind == QLatin1String("hy2") || kind == QLatin1String("hysteria2");
+    return {server.host, hysteria ? hysteriaProbePort : int(server.port)};
+}
+
+QString key(const ServerSummary &server)
+{
+    const auto [host, port] = target(server);
+    return PingService::key(host, port);
+}
+
+std::vector<PingService::Target> targets(const QList<ServerSummary> &servers)
+{
+    std::vector<PingService::Target> out;
+    out.reserve(std::size_t(servers.size()));
+    for (const ServerSummary &server : servers) {
+        out.push_back(target(server));
+    }
+    return out;
+}
+
+} // namespace ServerPing
