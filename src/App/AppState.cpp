@@ -1,9 +1,9 @@
 #include "App/AppState.h"
 
 #include "App/AppConfig.h"
-#include "App/ServerPing.h"
 #include "Core/Network/EngineAPIQuery.h"
 #include "Core/Network/NetworkMonitor.h"
+#include "Core/Network/ServerPing.h"
 #include "Core/Power/PowerObserver.h"
 #include "Core/Security/SecretRedactor.h"
 #include "Platform/PathSource.h"

@@ -10,23 +10,7 @@ QString AppState::BillingError::description() const
 
 bool AppState::isTunnelInUse(const ConnectionState &state)
 {
-    switch (state.kind()) {
-    case ConnectionState::Kind::connected:
-    case ConnectionState::Kind::reconnecting:
-    case ConnectionState::Kind::preparing:
-    case ConnectionState::Kind::downloadingConfig:
-    case ConnectionState::Kind::validatingConfig:
-    case ConnectionState::Kind::connecting:
-    case ConnectionState::Kind::disconnecting:
-        return true;
-    case ConnectionState::Kind::failed:
-    case ConnectionState::Kind::loggedOut:
-    case ConnectionState::Kind::idle:
-    case ConnectionState::Kind::helperRequired:
-    case ConnectionState::Kind::disconnected:
-        return false;
-    }
-    return false;
+    return state.kind() == ConnectionState::Kind::connected || state.isBusy();
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "App/AppStateValues.h"
 
-#include "App/ServerPing.h"
+#include "Core/Network/ServerPing.h"
 
 #include <QDateTime>
 

@@ -35,7 +35,7 @@ struct StatusCardInput
     ServerChoice servers;
     // May be system.
     AppLanguage language = AppLanguage::system;
-    // The prober's sample under serverPingKey(servers.chosen()), when there is one.
+    // The prober's sample under ServerPing::key(servers.chosen()), when there is one.
     std::optional<PingService::Sample> pingSample;
     TrafficFigures traffic;
     // The service's web site; its bare host is named while the configuration downloads.

@@ -1,5 +1,5 @@
 #include "App/AppStateHarness.h"
-#include "App/ServerPing.h"
+#include "Core/Network/ServerPing.h"
 #include "support/FakeEngineAPI.h"
 
 #include <QFile>

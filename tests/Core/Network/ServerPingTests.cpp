@@ -1,10 +1,10 @@
-#include "Core/Network/ServerPingKey.h"
+#include "Core/Network/ServerPing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ServerPingKeyTest, HysteriaServersAreMeasuredOn443WhateverTheirPort)
+TEST(ServerPingTest, HysteriaServersAreMeasuredOn443WhateverTheirPort)
 {
     const struct
     {
@@ -22,7 +22,7 @@ TEST(ServerPingKeyTest, HysteriaServersAreMeasuredOn443WhateverTheirPort)
         server.host = QStringLiteral("tyo.example");
         server.protocolKind = QString::fromUtf8(c.kind);
         server.port = c.port;
-        EXPECT_EQ(serverPingKey(server).toStdString(), c.key) << c.kind;
+        EXPECT_EQ(ServerPing::key(server).toStdString(), c.key) << c.kind;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "App/ServerPing.h"
+#include "Core/Network/ServerPing.h"
 
 namespace ServerPing {
 
