@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
+#include "Core/Security/SecureFile.h"
 #include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
@@ -10,25 +11,20 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QUuid>
 
-#include <cstdio>
 #include <limits>
-
-#include <sys/stat.h>
 
 namespace Bus = LinuxTunnelProviderBus;
 
 namespace {
+
+const QString temporaryPrefix = QStringLiteral(".profiles.json.tmp.");
 
 TunnelError preferencesError(const QString &description, const QString &path)
 {
@@ -206,6 +202,7 @@ TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
 LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection bus, QObject *parent)
     : TunnelSystem(parent), m_path(std::move(profilesFilePath)), m_bus(std::move(bus))
 {
+    SecureFile::removeLeftovers(QFileInfo(m_path).absolutePath(), temporaryPrefix);
     if (m_bus.isConnected()) {
         m_bus.connect(Bus::serviceName, Bus::objectPath, Bus::interfaceName, Bus::statusChangedSignal, this,
                       SLOT(onStatusChanged(QString, int)));
@@ -235,17 +232,18 @@ QDBusConnection LinuxTunnelSystem::busFromEnvironment()
 
 std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
 {
-    QFile file(m_path);
-    if (!file.exists()) {
+    QByteArray contents;
+    try {
+        contents = SecureFile::readIfPresent(m_path);
+    } catch (const FileOperationError &error) {
+        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
+            .withFailureReason(error.reason());
+    }
+    if (contents.isEmpty() && !QFileInfo::exists(m_path)) {
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
-            .withFailureReason(file.errorString());
-    }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
     const QJsonValue list = document.object().value(QStringLiteral("profiles"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
         throw setAsideUnreadable(QStringLiteral("the file is not a profile list"));
@@ -265,43 +263,26 @@ TunnelError LinuxTunnelSystem::setAsideUnreadable(const QString &reason) const
 {
     // Kept beside, never read again: the client makes its profile anew, instead of failing on every
     // load until someone removes the file by hand.
-    const QString moved =
-        m_path + QStringLiteral(".corrupt.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     TunnelError error = preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path);
     error.withFailureReason(reason);
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(moved).constData()) == 0) {
-        ::chmod(QFile::encodeName(moved).constData(), S_IRUSR | S_IWUSR);
-        error.withDetail(QStringLiteral("setAside"), moved);
+    if (const std::optional<QString> moved = SecureFile::setAside(m_path)) {
+        error.withDetail(QStringLiteral("setAside"), *moved);
     }
     return error;
 }
 
 void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const
 {
-    const QFileInfo info(m_path);
-    const QString folder = info.absolutePath();
-    const bool existed = QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder) ||
-        (!existed && !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner))) {
-        throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
-            .withFailureReason(QStringLiteral("cannot create the folder"));
-    }
     QJsonArray list;
     for (const StoredProfile &profile : profiles) {
         list.append(profileToJson(profile));
     }
-    QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    // Owner-only before any byte is written; the rename keeps the mode.
-    ok = ok && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
-    ok = ok && file.write(QJsonDocument(QJsonObject{{QStringLiteral("profiles"), list}}).toJson()) >= 0;
-    ok = ok && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    try {
+        SecureFile::writeAtomically(
+            m_path, QJsonDocument(QJsonObject{{QStringLiteral("profiles"), list}}).toJson(), temporaryPrefix);
+    } catch (const FileOperationError &error) {
         throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
-            .withFailureReason(reason);
+            .withFailureReason(error.reason());
     }
 }
 
