@@ -62,7 +62,7 @@ QDBusMessage replyWith(const QDBusMessage &call, const QVariantList &arguments)
     return call.createReply(arguments);
 }
 
-// Runs only on the private session bus of tests/bus/provider-limits.cmake: the scripted provider takes the
+// Runs only on the private session bus of tests/bus/private-bus.cmake: the scripted provider takes the
 // provider's name there.
 class LinuxTunnelProviderLimits : public ::testing::Test
 {
