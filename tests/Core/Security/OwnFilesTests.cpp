@@ -37,13 +37,19 @@ struct WriterKind
     const char *name;
     // The name of a temporary file of this writer that a crash left behind.
     QString leftover;
-    // Makes the writer; its file lives in FilePaths::applicationSupport() + "/own".
+    // Where the writer keeps its file, known before the writer exists.
+    QString (*folder)();
     std::function<Writer()> make;
 };
 
 QString ownDirectory()
 {
     return FilePaths::applicationSupport() + QStringLiteral("/own");
+}
+
+QString configDirectory()
+{
+    return FilePaths::applicationSupport() + QStringLiteral("/config");
 }
 
 Writer keychainWriter(std::shared_ptr<KeychainStoring> store, QString path)
@@ -54,24 +60,26 @@ Writer keychainWriter(std::shared_ptr<KeychainStoring> store, QString path)
 }
 
 const WriterKind kinds[] = {
-    {"encrypted secrets", QStringLiteral(".secrets.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+    {"encrypted secrets", QStringLiteral(".secrets.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"), ownDirectory,
      [] {
          const QString path = ownDirectory() + QStringLiteral("/secrets.dat");
          const SymmetricKey key(QCryptographicHash::hash("key", QCryptographicHash::Sha256));
          return keychainWriter(std::make_shared<EncryptedFileKeychainStore>(path, key), path);
      }},
     {"development secrets", QStringLiteral(".dev-keychain.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+     ownDirectory,
      [] {
          const QString path = ownDirectory() + QStringLiteral("/dev-keychain.json");
          return keychainWriter(std::make_shared<FileKeychainStore>(path), path);
      }},
-    {"configuration", QStringLiteral(".current.json.6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+    {"configuration", QStringLiteral(".current.json.6F9619FF-8B86-D011-B42D-00C04FC964FF"), configDirectory,
      [] {
          auto writer = std::make_shared<ConfigWriter>();
          return Writer{writer->currentURL(),
                        [writer](const QString &version) { writer->write(version.toUtf8()); }};
      }},
     {"configuration rotation", QStringLiteral(".previous.json.6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+     configDirectory,
      [] {
          auto writer = std::make_shared<ConfigWriter>();
          // The current file is there, so every write copies it into previous.json first.
@@ -79,7 +87,7 @@ const WriterKind kinds[] = {
          return Writer{writer->previousURL(),
                        [writer](const QString &version) { writer->write(version.toUtf8()); }};
      }},
-    {"VPN profiles", QStringLiteral(".profiles.json.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"),
+    {"VPN profiles", QStringLiteral(".profiles.json.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"), ownDirectory,
      [] {
          const QString path = ownDirectory() + QStringLiteral("/profiles.json");
          auto system =
@@ -180,10 +188,7 @@ TEST_P(OwnFilesTest, SomeoneElsesSymbolicLinkIsRefusedAndItsTargetLeftAlone)
 TEST_P(OwnFilesTest, TemporaryFilesOfAnInterruptedWriteAreRemovedWhenTheWriterStarts)
 {
     const WriterKind &kind = GetParam();
-    // Where the writer keeps its file, known before the writer exists.
-    const QString folder = QString::fromLatin1(kind.name).startsWith(QStringLiteral("configuration"))
-                               ? FilePaths::applicationSupport() + QStringLiteral("/config")
-                               : ownDirectory();
+    const QString folder = kind.folder();
     for (const QString &name : {kind.leftover, QStringLiteral("unrelated.json")}) {
         QFile file(folder + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
