@@ -178,8 +178,7 @@ bool providerSilent(const QDBusError::ErrorType type)
     return type == QDBusError::NoReply || type == QDBusError::Timeout;
 }
 
-} // namespace
-
+// Texts from the provider, cut to a size that a hostile or broken provider cannot blow up.
 QString providerText(const QString &text)
 {
     if (text.size() <= LinuxTunnelSystem::maxProviderTextLength) {
@@ -187,6 +186,15 @@ QString providerText(const QString &text)
     }
     return text.left(LinuxTunnelSystem::maxProviderTextLength) + QChar(0x2026);
 }
+
+TunnelError unexpectedReplyError(const QDBusMessage &reply)
+{
+    return TunnelError(TunnelError::providerErrorDomain, 1,
+                       QStringLiteral("The tunnel provider gave an unknown answer."))
+        .withDetail(QStringLiteral("signature"), providerText(reply.signature()));
+}
+
+} // namespace
 
 TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
 {
@@ -210,13 +218,6 @@ TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
         error.withDetail(QStringLiteral("message"), message);
     }
     return error;
-}
-
-TunnelError unexpectedReplyError(const QDBusMessage &reply)
-{
-    return TunnelError(TunnelError::providerErrorDomain, 1,
-                       QStringLiteral("The tunnel provider gave an unknown answer."))
-        .withDetail(QStringLiteral("signature"), providerText(reply.signature()));
 }
 
 LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection bus, Timeouts timeouts,
