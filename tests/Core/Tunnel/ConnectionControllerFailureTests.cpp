@@ -420,15 +420,18 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
     const auto rejectFirstStart = [this] {
         tunnels.setStartSteps({{0ms, TunnelStatus::connecting}, {500ms, TunnelStatus::disconnected}});
     };
-    // Held activations stay on the fake's list from row to row.
+    // Held activations and the count of requests stay on the fake's lists from row to row.
     int heldBefore = 0;
+    int activationsBefore = 0;
     const std::string repairLine =
         "warn system Linux rejected the saved VPN profile; reinstalling it and retrying once";
     struct Case
     {
         const char *name;
-        // Cancel as the run reaches this state, or else once held() is true.
+        // Cancel as the run reaches this state, or else once reached() is true on virtual time and then
+        // held(), if given, on real time (a wait on another thread, which virtual time must not outrun).
         std::optional<Kind> stage;
+        std::function<bool()> reached;
         std::function<bool()> held;
         std::function<void()> setup;
         // Whether the run got as far as starting the tunnel and removing the profile.
@@ -437,15 +440,29 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
     };
     // The fake tunnel system lives across the rows, so the rows that change its script come last.
     const Case cases[] = {
-        {"preparing", Kind::preparing, {}, {}, false, false},
-        {"downloading", Kind::downloadingConfig, {}, {}, false, false},
+        {"preparing", Kind::preparing, {}, {}, {}, false, false},
+        {"downloading", Kind::downloadingConfig, {}, {}, {}, false, false},
         // The aborted download surfaces as a wrapped service error, not as a cancellation.
-        {"held download", Kind::downloadingConfig, {}, [this] { api->holdNextFetch = true; }, false, false},
-        {"validating", Kind::validatingConfig, {}, {}, false, false},
-        {"connecting", Kind::connecting, {}, {}, true, false},
-        {"second activation held", std::nullopt, [&] { return tunnels.heldActivations() > heldBefore; },
-         [this] { tunnels.holdActivationsAfter(1); }, false, false},
-        {"address lookup held", std::nullopt, [&] { return addresses.heldRequests() == 1; },
+        {"held download",
+         Kind::downloadingConfig,
+         {},
+         {},
+         [this] { api->holdNextFetch = true; },
+         false,
+         false},
+        {"validating", Kind::validatingConfig, {}, {}, {}, false, false},
+        {"connecting", Kind::connecting, {}, {}, {}, true, false},
+        {"second activation held",
+         std::nullopt,
+         [&] { return tunnels.heldActivations() > heldBefore; },
+         {},
+         [this] { tunnels.holdActivationsAfter(1); },
+         false,
+         false},
+        // The lookup follows the second activation's answer without any virtual time passing.
+        {"address lookup held", std::nullopt,
+         [&] { return tunnels.activationRequests() >= activationsBefore + 2; },
+         [&] { return addresses.heldRequests() == 1; },
          [&] {
              addresses.setSilent(FakePublicIPService::Service::publicIP, true);
              QVariantMap dictionary = InfoDictionary::built();
@@ -458,22 +475,30 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
          false, false},
         // A start stuck connecting whose extension names an internal error earns the repair; the tunnel
         // never reports itself down, so the repair's stop wait runs until the cancel.
-        {"repair stop wait held", std::nullopt, [&] { return hasLog(repairLine); },
+        {"repair stop wait held",
+         std::nullopt,
+         [&] { return hasLog(repairLine); },
+         {},
          [this] {
              tunnels.setStartSteps({{0ms, TunnelStatus::connecting}});
              tunnels.setLastDisconnectError(extensionError("Internal Error"));
              tunnels.setStopSteps({{0ms, TunnelStatus::disconnecting}});
          },
-         true, false},
+         true,
+         false},
         // The profile is gone when the reinstall's activation is held: it is put back before the run ends.
-        {"repair activation held", std::nullopt, [&] { return tunnels.heldActivations() > heldBefore; },
+        {"repair activation held",
+         std::nullopt,
+         [&] { return tunnels.heldActivations() > heldBefore; },
+         {},
          [&] {
              rejectFirstStart();
              tunnels.setLastDisconnectError(std::nullopt);
              tunnels.setStopSteps({{0ms, TunnelStatus::disconnecting}, {100ms, TunnelStatus::disconnected}});
              tunnels.holdActivationsAfter(2);
          },
-         true, true},
+         true,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -483,6 +508,7 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
         tunnels.clearCalls();
         tunnels.holdActivationsAfter(std::nullopt);
         heldBefore = tunnels.heldActivations();
+        activationsBefore = tunnels.activationRequests();
         if (c.setup) {
             c.setup();
         }
@@ -494,8 +520,11 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
             }
         });
         auto outcome = startConnect();
-        if (c.held) {
-            ASSERT_TRUE(stepUntil(c.held));
+        if (c.reached) {
+            ASSERT_TRUE(stepUntil(c.reached));
+            if (c.held) {
+                ASSERT_TRUE(waitUntil(c.held));
+            }
             toggled = track(controller->toggle());
         }
         ASSERT_TRUE(stepUntil([&] { return outcome->done(); }));
