@@ -451,6 +451,10 @@ QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw tunnelErrorFromBusReply(reply);
     }
+    // An acceptance carries nothing; anything else is not one.
+    if (!reply.signature().isEmpty()) {
+        throw unexpectedReplyError(reply);
+    }
 }
 
 void LinuxTunnelSystem::stopTunnel(const QString &profileIdentifier)

@@ -199,6 +199,12 @@ TEST_F(LinuxTunnelProviderLimits, RepliesOfTheWrongShapeAreRefusedAndLongTextsCu
         EXPECT_EQ(e.localizedDescription().size(), cut);
     }
 
+    // A start is accepted by an empty reply only.
+    provider.answers[Bus::startMethod] = [](const QDBusMessage &call) { return replyWith(call, {false}); };
+    EXPECT_TRUE(runTask(session->startTunnel()).threw<TunnelError>());
+    provider.answers[Bus::startMethod] = [](const QDBusMessage &call) { return replyWith(call, {}); };
+    EXPECT_TRUE(runTask(session->startTunnel()).value);
+
     const std::pair<QVariantList, const char *> activations[] = {
         {{1}, "i"}, {{Bus::answerCompleted, 1}, "si"}, {{huge}, "s"}};
     for (const auto &[arguments, signature] : activations) {

@@ -59,7 +59,8 @@ public:
     // with CancellationError.
     QCoro::Task<void> installIfNeeded(std::stop_token token = {});
 
-    // Writes the engine configuration and its settings into the profile when any of them changed.
+    // Writes the engine configuration and its settings into the profile when any of them changed, after a
+    // full install whose activation wait a stop request ends with CancellationError.
     QCoro::Task<void> updateConfiguration(QByteArray config, std::optional<QString> preferredServerID,
                                           bool detailedLogs, QString clashAPISecret,
                                           std::stop_token token = {});
