@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
+#include "Core/Security/SecureFile.h"
 #include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
@@ -10,25 +11,18 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QUuid>
-
-#include <cstdio>
-#include <limits>
-
-#include <sys/stat.h>
 
 namespace Bus = LinuxTunnelProviderBus;
 
 namespace {
+
+const QString temporaryPrefix = QStringLiteral(".profiles.json.tmp.");
 
 TunnelError preferencesError(const QString &description, const QString &path)
 {
@@ -167,6 +161,11 @@ QVariantMap configurationToBus(const ProviderConfiguration &configuration)
     return map;
 }
 
+// Replies the provider must give, by method; anything else is refused rather than coerced.
+const QString statusSignature = QStringLiteral("i");
+const QString activateSignature = QStringLiteral("s");
+const QString lastDisconnectErrorSignature = QStringLiteral("bsis");
+
 bool providerMissing(const QDBusError::ErrorType type)
 {
     return type == QDBusError::ServiceUnknown || type == QDBusError::NoServer ||
@@ -179,14 +178,32 @@ bool providerSilent(const QDBusError::ErrorType type)
     return type == QDBusError::NoReply || type == QDBusError::Timeout;
 }
 
+// Texts from the provider, cut to a size that a hostile or broken provider cannot blow up.
+QString providerText(const QString &text)
+{
+    if (text.size() <= LinuxTunnelSystem::maxProviderTextLength) {
+        return text;
+    }
+    return text.left(LinuxTunnelSystem::maxProviderTextLength) + QChar(0x2026);
+}
+
+TunnelError unexpectedReplyError(const QDBusMessage &reply)
+{
+    return TunnelError(TunnelError::providerErrorDomain, 1,
+                       QStringLiteral("The tunnel provider gave an unknown answer."))
+        .withDetail(QStringLiteral("signature"), providerText(reply.signature()));
+}
+
 } // namespace
 
 TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
 {
     const QDBusError busError(reply);
+    const QString name = providerText(reply.errorName());
+    const QString message = providerText(reply.errorMessage());
     if (reply.errorName().startsWith(Bus::errorPrefix)) {
-        TunnelError error(TunnelError::providerErrorDomain, 1, reply.errorMessage());
-        error.withDetail(QStringLiteral("error"), reply.errorName());
+        TunnelError error(TunnelError::providerErrorDomain, 1, message);
+        error.withDetail(QStringLiteral("error"), name);
         return error;
     }
     const QString description =
@@ -194,18 +211,20 @@ TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply)
             ? QStringLiteral("The tunnel provider %1 is not running or not installed.").arg(Bus::serviceName)
         : providerSilent(busError.type())
             ? QStringLiteral("The tunnel provider %1 did not answer.").arg(Bus::serviceName)
-            : reply.errorMessage();
+            : message;
     TunnelError error(TunnelError::busErrorDomain, static_cast<int>(busError.type()), description);
-    error.withDetail(QStringLiteral("error"), reply.errorName());
-    if (description != reply.errorMessage() && !reply.errorMessage().isEmpty()) {
-        error.withDetail(QStringLiteral("message"), reply.errorMessage());
+    error.withDetail(QStringLiteral("error"), name);
+    if (description != message && !message.isEmpty()) {
+        error.withDetail(QStringLiteral("message"), message);
     }
     return error;
 }
 
-LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection bus, QObject *parent)
-    : TunnelSystem(parent), m_path(std::move(profilesFilePath)), m_bus(std::move(bus))
+LinuxTunnelSystem::LinuxTunnelSystem(QString profilesFilePath, QDBusConnection bus, Timeouts timeouts,
+                                     QObject *parent)
+    : TunnelSystem(parent), m_path(std::move(profilesFilePath)), m_bus(std::move(bus)), m_timeouts(timeouts)
 {
+    SecureFile::removeLeftovers(QFileInfo(m_path).absolutePath(), temporaryPrefix);
     if (m_bus.isConnected()) {
         m_bus.connect(Bus::serviceName, Bus::objectPath, Bus::interfaceName, Bus::statusChangedSignal, this,
                       SLOT(onStatusChanged(QString, int)));
@@ -235,17 +254,18 @@ QDBusConnection LinuxTunnelSystem::busFromEnvironment()
 
 std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
 {
-    QFile file(m_path);
-    if (!file.exists()) {
+    QByteArray contents;
+    try {
+        contents = SecureFile::readIfPresent(m_path);
+    } catch (const FileOperationError &error) {
+        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
+            .withFailureReason(error.reason());
+    }
+    if (contents.isEmpty() && !QFileInfo::exists(m_path)) {
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
-            .withFailureReason(file.errorString());
-    }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
     const QJsonValue list = document.object().value(QStringLiteral("profiles"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
         throw setAsideUnreadable(QStringLiteral("the file is not a profile list"));
@@ -265,53 +285,41 @@ TunnelError LinuxTunnelSystem::setAsideUnreadable(const QString &reason) const
 {
     // Kept beside, never read again: the client makes its profile anew, instead of failing on every
     // load until someone removes the file by hand.
-    const QString moved =
-        m_path + QStringLiteral(".corrupt.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     TunnelError error = preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path);
     error.withFailureReason(reason);
-    if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(moved).constData()) == 0) {
-        ::chmod(QFile::encodeName(moved).constData(), S_IRUSR | S_IWUSR);
-        error.withDetail(QStringLiteral("setAside"), moved);
+    if (const std::optional<QString> moved = SecureFile::setAside(m_path)) {
+        error.withDetail(QStringLiteral("setAside"), *moved);
     }
     return error;
 }
 
 void LinuxTunnelSystem::writeProfiles(const std::vector<StoredProfile> &profiles) const
 {
-    const QFileInfo info(m_path);
-    const QString folder = info.absolutePath();
-    const bool existed = QFileInfo::exists(folder);
-    if (!QDir().mkpath(folder) ||
-        (!existed && !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner))) {
-        throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
-            .withFailureReason(QStringLiteral("cannot create the folder"));
-    }
     QJsonArray list;
     for (const StoredProfile &profile : profiles) {
         list.append(profileToJson(profile));
     }
-    QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly);
-    // Owner-only before any byte is written; the rename keeps the mode.
-    ok = ok && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0;
-    ok = ok && file.write(QJsonDocument(QJsonObject{{QStringLiteral("profiles"), list}}).toJson()) >= 0;
-    ok = ok && file.commit();
-    if (!ok) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    try {
+        SecureFile::writeAtomically(
+            m_path, QJsonDocument(QJsonObject{{QStringLiteral("profiles"), list}}).toJson(), temporaryPrefix);
+    } catch (const FileOperationError &error) {
         throw preferencesError(QStringLiteral("The VPN preferences could not be written."), m_path)
-            .withFailureReason(reason);
+            .withFailureReason(error.reason());
     }
 }
 
 QCoro::Task<std::vector<TunnelSystem::StoredProfile>> LinuxTunnelSystem::loadStoredProfiles()
 {
     std::vector<StoredProfile> profiles = readProfiles();
+    // Every profile is asked about at once, so that a silent provider costs one time-out, not one each.
+    std::vector<QCoro::Task<void>> queries;
     for (const StoredProfile &profile : profiles) {
         if (!m_statusQueried.contains(profile.identifier)) {
-            co_await refreshStatus(profile.identifier);
+            queries.push_back(refreshStatus(profile.identifier));
         }
+    }
+    for (auto &query : queries) {
+        co_await query;
     }
     co_return profiles;
 }
@@ -352,14 +360,14 @@ QDBusMessage LinuxTunnelSystem::providerCall(const QString &method) const
     return QDBusMessage::createMethodCall(Bus::serviceName, Bus::objectPath, Bus::interfaceName, method);
 }
 
-QCoro::Task<QDBusMessage> LinuxTunnelSystem::send(QDBusMessage message, int timeout)
+QCoro::Task<QDBusMessage> LinuxTunnelSystem::send(QDBusMessage message, std::chrono::milliseconds timeout)
 {
     const Completion<QDBusMessage> done;
     call(std::move(message), timeout, [done](const QDBusMessage &reply) { done.resolve(reply); });
     co_return co_await done;
 }
 
-void LinuxTunnelSystem::call(QDBusMessage message, int timeout,
+void LinuxTunnelSystem::call(QDBusMessage message, std::chrono::milliseconds timeout,
                              std::function<void(const QDBusMessage &)> onReply)
 {
     // Without a bus connection no call is made at all; answer like a bus that is not there.
@@ -370,7 +378,7 @@ void LinuxTunnelSystem::call(QDBusMessage message, int timeout,
         });
         return;
     }
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, timeout), this);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, int(timeout.count())), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, onReply = std::move(onReply)] {
         watcher->deleteLater();
         onReply(watcher->reply());
@@ -381,8 +389,8 @@ QCoro::Task<void> LinuxTunnelSystem::refreshStatus(QString profileIdentifier)
 {
     QDBusMessage call = providerCall(Bus::statusMethod);
     call << profileIdentifier;
-    const QDBusMessage reply = co_await send(call);
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1) {
+    const QDBusMessage reply = co_await send(call, m_timeouts.query);
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == statusSignature) {
         m_statusQueried.insert(profileIdentifier);
         const auto status = static_cast<TunnelStatus>(reply.arguments().constFirst().toInt());
         if (status != knownStatus(profileIdentifier)) {
@@ -395,8 +403,8 @@ void LinuxTunnelSystem::submitActivationRequest(const QString &providerIdentifie
 {
     QDBusMessage message = providerCall(Bus::activateMethod);
     message << providerIdentifier;
-    // The user may take their time to approve: no time limit.
-    call(std::move(message), std::numeric_limits<int>::max(),
+    // The user may take their time to approve, within a limit; a caller that gives up stops waiting sooner.
+    call(std::move(message), m_timeouts.activation,
          [onAnswer = std::move(onAnswer)](const QDBusMessage &reply) {
              ActivationAnswer answer;
              if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -406,17 +414,17 @@ void LinuxTunnelSystem::submitActivationRequest(const QString &providerIdentifie
                  } else {
                      answer = ActivationAnswer::failed(tunnelErrorFromBusReply(reply));
                  }
+             } else if (reply.signature() != activateSignature) {
+                 answer = ActivationAnswer::failed(unexpectedReplyError(reply));
              } else {
-                 const QString result = reply.arguments().value(0).toString();
+                 const QString result = reply.arguments().constFirst().toString();
                  if (result == Bus::answerCompleted) {
                      answer = ActivationAnswer::completed();
                  } else if (result == Bus::answerCompletesAfterRestart) {
                      answer = ActivationAnswer::completesAfterRestart();
                  } else {
-                     answer = ActivationAnswer::failed(
-                         TunnelError(TunnelError::providerErrorDomain, 1,
-                                     QStringLiteral("The tunnel provider gave an unknown answer."))
-                             .withDetail(QStringLiteral("answer"), result));
+                     answer = ActivationAnswer::failed(unexpectedReplyError(reply).withDetail(
+                         QStringLiteral("answer"), providerText(result)));
                  }
              }
              onAnswer(answer);
@@ -439,9 +447,13 @@ QCoro::Task<void> LinuxTunnelSystem::startTunnel(QString profileIdentifier)
     };
     QDBusMessage call = providerCall(Bus::startMethod);
     call << profileIdentifier << options;
-    const QDBusMessage reply = co_await send(call);
+    const QDBusMessage reply = co_await send(call, m_timeouts.start);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw tunnelErrorFromBusReply(reply);
+    }
+    // An acceptance carries nothing; anything else is not one.
+    if (!reply.signature().isEmpty()) {
+        throw unexpectedReplyError(reply);
     }
 }
 
@@ -451,7 +463,7 @@ void LinuxTunnelSystem::stopTunnel(const QString &profileIdentifier)
     call << profileIdentifier;
     // No result: the outcome shows in later statuses.
     if (m_bus.isConnected()) {
-        m_bus.asyncCall(call);
+        m_bus.asyncCall(call, int(m_timeouts.query.count()));
     }
 }
 
@@ -459,16 +471,22 @@ QCoro::Task<std::optional<TunnelError>> LinuxTunnelSystem::fetchLastDisconnectEr
 {
     QDBusMessage call = providerCall(Bus::lastDisconnectErrorMethod);
     call << profileIdentifier;
-    const QDBusMessage reply = co_await send(call);
+    const QDBusMessage reply = co_await send(call, m_timeouts.query);
     const QVariantList arguments = reply.arguments();
-    if (reply.type() != QDBusMessage::ReplyMessage || arguments.size() != 4 || !arguments.at(0).toBool()) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != lastDisconnectErrorSignature ||
+        !arguments.at(0).toBool()) {
         co_return std::nullopt;
     }
-    co_return TunnelError(arguments.at(1).toString(), arguments.at(2).toInt(), arguments.at(3).toString());
+    co_return TunnelError(providerText(arguments.at(1).toString()), arguments.at(2).toInt(),
+                          providerText(arguments.at(3).toString()));
 }
 
 void LinuxTunnelSystem::onStatusChanged(const QString &profileIdentifier, int status)
 {
+    // Profile identifiers are ours and short; a provider's invention would only fill memory.
+    if (profileIdentifier.size() > maxProviderTextLength) {
+        return;
+    }
     m_statusQueried.insert(profileIdentifier);
     announceStatus(profileIdentifier, static_cast<TunnelStatus>(status));
 }

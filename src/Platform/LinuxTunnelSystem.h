@@ -5,6 +5,19 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <chrono>
+
+// How long each call to the tunnel provider may take.
+struct LinuxTunnelProviderTimeouts
+{
+    // Status, last disconnect error and stop: the provider answers these from what it knows.
+    std::chrono::milliseconds query{5000};
+    // A start is accepted or refused once the provider has checked what it is given.
+    std::chrono::milliseconds start{30000};
+    // A person may be answering an authorisation prompt; a caller that gives up stops waiting sooner.
+    std::chrono::milliseconds activation{std::chrono::minutes(5)};
+};
+
 // The tunnel system on Linux: profiles in an owner-only JSON file in the user's configuration
 // directory (outside the client's own folder, so that removing the client's data keeps them), written
 // atomically; sessions and activation through the provider's bus service (LinuxTunnelProviderBus.h).
@@ -13,8 +26,13 @@ class LinuxTunnelSystem final : public TunnelSystem
     Q_OBJECT
 
 public:
+    using Timeouts = LinuxTunnelProviderTimeouts;
+    // Longer texts from the provider (errors, answers) are cut to this many characters.
+    static constexpr qsizetype maxProviderTextLength = 1024;
+
     explicit LinuxTunnelSystem(QString profilesFilePath = defaultProfilesFilePath(),
-                               QDBusConnection bus = busFromEnvironment(), QObject *parent = nullptr);
+                               QDBusConnection bus = busFromEnvironment(), Timeouts timeouts = {},
+                               QObject *parent = nullptr);
 
     // <user configuration directory>/quorvane-tunnel/profiles.json
     static QString defaultProfilesFilePath();
@@ -45,15 +63,17 @@ private:
     void writeProfiles(const std::vector<StoredProfile> &profiles) const;
     QDBusMessage providerCall(const QString &method) const;
     // onReply gets the reply or the error on a later turn of the event loop.
-    void call(QDBusMessage message, int timeout, std::function<void(const QDBusMessage &)> onReply);
-    QCoro::Task<QDBusMessage> send(QDBusMessage message, int timeout = -1);
+    void call(QDBusMessage message, std::chrono::milliseconds timeout,
+              std::function<void(const QDBusMessage &)> onReply);
+    QCoro::Task<QDBusMessage> send(QDBusMessage message, std::chrono::milliseconds timeout);
     QCoro::Task<void> refreshStatus(QString profileIdentifier);
 
     QString m_path;
     QDBusConnection m_bus;
+    Timeouts m_timeouts;
     QSet<QString> m_statusQueried;
 };
 
-// Turns a bus error reply into a tunnel error: the provider's own errors keep their text, a provider
-// that is not there says so.
+// Turns a bus error reply into a tunnel error: the provider's own errors keep their text (cut to
+// LinuxTunnelSystem::maxProviderTextLength), a provider that is not there says so.
 TunnelError tunnelErrorFromBusReply(const QDBusMessage &reply);

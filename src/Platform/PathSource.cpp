@@ -1,5 +1,7 @@
 #include "Platform/PathSource.h"
 
+#include "Platform/PrimaryConnectionWatcher.h"
+
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QObject>
@@ -12,7 +14,8 @@ PathChangeFilter::PathChangeFilter(QStringList ownTunnelInterfaces)
 
 std::optional<NetworkPath> PathChangeFilter::accept(bool reachable,
                                                     std::optional<NetworkPath::InterfaceType> medium,
-                                                    QList<InterfaceSnapshot> interfaces)
+                                                    QList<InterfaceSnapshot> interfaces,
+                                                    std::optional<QString> primaryConnection)
 {
     interfaces.removeIf(
         [this](const InterfaceSnapshot &entry) { return m_ownTunnelInterfaces.contains(entry.name); });
@@ -22,7 +25,17 @@ std::optional<NetworkPath> PathChangeFilter::accept(bool reachable,
         entry.addresses.sort();
     }
 
-    if (m_delivered && reachable == m_lastReachable && interfaces == m_lastInterfaces) {
+    if (medium == NetworkPath::InterfaceType::other) {
+        medium.reset();
+    }
+    // A value that only became known (the first answer of a slower source) is no change.
+    const auto moved = [](const auto &last, const auto &now) { return last && now && *last != *now; };
+    const bool changed = !m_delivered || reachable != m_lastReachable || interfaces != m_lastInterfaces ||
+                         moved(m_lastKnownMedium, medium) ||
+                         moved(m_lastPrimaryConnection, primaryConnection);
+    m_lastKnownMedium = medium ? medium : m_lastKnownMedium;
+    m_lastPrimaryConnection = primaryConnection ? primaryConnection : m_lastPrimaryConnection;
+    if (!changed) {
         return std::nullopt;
     }
     m_delivered = true;
@@ -54,15 +67,16 @@ std::optional<NetworkPath> PathChangeFilter::accept(bool reachable,
 
 struct SystemPathSource::Private
 {
-    explicit Private(QStringList own) : filter(std::move(own)) {}
+    Private(const QStringList &own, QDBusConnection bus) : filter(own), primary(std::move(bus), own) {}
     PathChangeFilter filter;
+    PrimaryConnectionWatcher primary;
     Handler handler;
     // Owns the connections to the backend, so that they end with this source.
     QObject context;
 };
 
-SystemPathSource::SystemPathSource(QStringList ownTunnelInterfaces)
-    : d(std::make_unique<Private>(std::move(ownTunnelInterfaces)))
+SystemPathSource::SystemPathSource(QStringList ownTunnelInterfaces, QDBusConnection bus)
+    : d(std::make_unique<Private>(ownTunnelInterfaces, std::move(bus)))
 {}
 
 SystemPathSource::~SystemPathSource() = default;
@@ -81,6 +95,7 @@ void SystemPathSource::start(Handler handler)
                          [this] { deliverCurrent(); });
     }
     deliverCurrent();
+    d->primary.start([this] { deliverCurrent(); });
 }
 
 void SystemPathSource::deliverCurrent()
@@ -109,7 +124,8 @@ void SystemPathSource::deliverCurrent()
             }
         }
     }
-    if (auto path = d->filter.accept(reachable, medium, currentInterfaces()); path && d->handler) {
+    if (auto path = d->filter.accept(reachable, medium, currentInterfaces(), d->primary.primary());
+        path && d->handler) {
         d->handler(*path);
     }
 }

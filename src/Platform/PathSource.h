@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -52,32 +53,40 @@ struct InterfaceSnapshot
 // Decides which system changes become path updates. Our own tunnel coming up or going down makes
 // the system report a change although the way out did not change; passing that on would make the
 // connection controller reconnect, which brings the tunnel down and up again, without end. So a
-// change is passed on only when reachability or an interface other than the tunnel's changed.
+// change is passed on only when reachability, an interface other than the tunnel's, the medium or the
+// primary connection changed. Our tunnel only ever makes the medium unknown ("other"), so only a move
+// between known media counts; the caller leaves a primary connection over our tunnel out.
 class PathChangeFilter
 {
 public:
     explicit PathChangeFilter(QStringList ownTunnelInterfaces);
 
     // The path to deliver for this change, or nothing when it is not a change of the way out.
+    // primaryConnection identifies the system's primary connection, when it is known.
     std::optional<NetworkPath> accept(bool reachable, std::optional<NetworkPath::InterfaceType> medium,
-                                      QList<InterfaceSnapshot> interfaces);
+                                      QList<InterfaceSnapshot> interfaces,
+                                      std::optional<QString> primaryConnection = std::nullopt);
 
 private:
     QStringList m_ownTunnelInterfaces;
     bool m_delivered = false;
     bool m_lastReachable = false;
     QList<InterfaceSnapshot> m_lastInterfaces;
+    std::optional<NetworkPath::InterfaceType> m_lastKnownMedium;
+    std::optional<QString> m_lastPrimaryConnection;
 };
 
-// The Linux monitor over QNetworkInformation (the NetworkManager backend). Without a backend the
-// path is satisfied and never changes.
+// The Linux monitor: NetworkManager's primary connection over the message bus where NetworkManager
+// runs, and reachability and the medium as QNetworkInformation reports them (Qt 6.4 reports nothing
+// else). Without a backend the path is satisfied and changes only with the primary connection.
 class SystemPathSource final : public PathSource
 {
 public:
     // The name the packet-tunnel provider gives its network device.
     static constexpr const char *ownTunnelInterface = "quorvane0";
 
-    explicit SystemPathSource(QStringList ownTunnelInterfaces = {QString::fromLatin1(ownTunnelInterface)});
+    explicit SystemPathSource(QStringList ownTunnelInterfaces = {QString::fromLatin1(ownTunnelInterface)},
+                              QDBusConnection bus = QDBusConnection::systemBus());
     ~SystemPathSource() override;
 
     void start(Handler handler) override;

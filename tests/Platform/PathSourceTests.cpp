@@ -70,6 +70,31 @@ TEST(PathChangeFilter, ChangesOfTheWayOutAreDelivered)
     EXPECT_EQ(back->interfaceTypes, (QList<Type>{Type::wiredEthernet, Type::wifi}));
 }
 
+// With Wi-Fi and Ethernet both up, only the medium or the primary connection tells that the way out moved.
+TEST(PathChangeFilter, AMoveOfTheMediumOrThePrimaryConnectionIsDelivered)
+{
+    PathChangeFilter filter({tunnel});
+    auto both = physical();
+    both[2] = iface("eth0", Type::wiredEthernet, {QStringLiteral("203.0.113.9")});
+    ASSERT_TRUE(filter.accept(true, Type::wifi, both));
+    // The primary connection only becoming known is no move.
+    EXPECT_FALSE(filter.accept(true, Type::wifi, both, QStringLiteral("/ac/1")));
+
+    const auto wired = filter.accept(true, Type::wiredEthernet, both, QStringLiteral("/ac/2"));
+    ASSERT_TRUE(wired);
+    EXPECT_EQ(wired->interfaceTypes, (QList<Type>{Type::wiredEthernet, Type::wifi}));
+    EXPECT_FALSE(filter.accept(true, Type::wiredEthernet, both, QStringLiteral("/ac/2")));
+
+    // Another network over the same medium and devices.
+    EXPECT_TRUE(filter.accept(true, Type::wiredEthernet, both, QStringLiteral("/ac/3")));
+    // Our tunnel makes the medium unknown, and the caller keeps the primary connection outside it.
+    EXPECT_FALSE(filter.accept(true, Type::other, both, QStringLiteral("/ac/3")));
+    EXPECT_FALSE(filter.accept(true, Type::wiredEthernet, both, QStringLiteral("/ac/3")));
+    // A medium move while the tunnel still hides the medium is seen once the medium is known again.
+    EXPECT_FALSE(filter.accept(true, Type::other, both));
+    EXPECT_TRUE(filter.accept(true, Type::wifi, both));
+}
+
 TEST(PathChangeFilter, AMachineWithOnlyLoopbackUsesLoopback)
 {
     PathChangeFilter filter({tunnel});

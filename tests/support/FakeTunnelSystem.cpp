@@ -69,7 +69,8 @@ void FakeTunnelSystem::submitActivationRequest(const QString &providerIdentifier
 {
     m_calls << QStringLiteral("activate ") + providerIdentifier;
     ++m_activationRequests;
-    if (m_activationAnswer) {
+    const bool hold = m_answersBeforeHold && (*m_answersBeforeHold)-- <= 0;
+    if (m_activationAnswer && !hold) {
         postToMain([onAnswer, answer = *m_activationAnswer] { onAnswer(answer); });
     } else {
         m_held.push_back(std::move(onAnswer));

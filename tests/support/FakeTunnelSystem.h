@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     {
         m_activationAnswer = std::move(answer);
     }
+    // The next n requests are answered as set; every one after them is held whatever the answer is.
+    // None ends the hold.
+    void holdActivationsAfter(std::optional<int> n) { m_answersBeforeHold = n; }
     int activationRequests() const { return m_activationRequests; }
     // Held requests, oldest first. Answering one does not remove it: a request may answer again.
     int heldActivations() const { return static_cast<int>(m_held.size()); }
@@ -86,6 +90,7 @@ private:
     std::map<Operation, std::deque<TunnelError>> m_failures;
     std::optional<ActivationAnswer> m_activationAnswer = ActivationAnswer::completed();
     int m_activationRequests = 0;
+    std::optional<int> m_answersBeforeHold;
     std::vector<ActivationHandler> m_held;
     std::vector<Step> m_startSteps;
     std::vector<Step> m_stopSteps;

@@ -1,85 +1,20 @@
 #include "Core/Config/ConfigWriter.h"
 
 #include "Core/Config/ConfigWriteError.h"
-#include "Core/Utilities/Uuid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-const QString temporaryPrefix = QStringLiteral(".current.json.");
-
-bool systemRename(const QString &from, const QString &to, QString *error)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        *error = qt_error_string(errno);
-        return false;
-    }
-    return true;
-}
-
-bool setOwnerOnly(const QString &path, QString *error = nullptr)
-{
-    if (::chmod(QFile::encodeName(path).constData(), 0600) != 0) {
-        if (error) {
-            *error = qt_error_string(errno);
-        }
-        return false;
-    }
-    return true;
-}
-
-// Writes data into a new file created with permissions 0600 from the start, flushed to disk before it is
-// closed, so the secrets it holds are never readable by others and a promoted file is never partial.
-bool writeNewPrivateFile(const QString &path, const QByteArray &data, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = qt_error_string(errno);
-        return false;
-    }
-    const char *next = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *error = qt_error_string(errno);
-            ::close(fd);
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    // Closed whatever fsync says, so a failing disk does not leak a descriptor on every write.
-    const bool synced = ::fsync(fd) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        *error = qt_error_string(synced ? errno : syncError);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 ConfigWriter::ConfigWriter(const QString &applicationSupport, Rename rename)
     : m_currentURL(QDir(applicationSupport).filePath(QStringLiteral("config/current.json"))),
       m_previousURL(QDir(applicationSupport).filePath(QStringLiteral("config/previous.json"))),
-      m_rename(rename ? std::move(rename) : Rename(systemRename))
-{}
+      m_rename(std::move(rename))
+{
+    // Before any write of this writer: what lies there is from one that was cut short, and holds secrets.
+    removeLeftovers();
+}
 
 void ConfigWriter::write(const QByteArray &data) const
 {
@@ -92,40 +27,37 @@ void ConfigWriter::write(const QByteArray &data) const
         throw ConfigWriteError::missingDirectory(directory);
     }
 
-    const QString temporary = QDir(directory).filePath(temporaryPrefix + newUuidString());
-    QString error;
-    if (!writeNewPrivateFile(temporary, data, &error) || !setOwnerOnly(temporary, &error)) {
-        QFile::remove(temporary);
-        throw ConfigWriteError::writeFailed(error);
+    QString temporary;
+    try {
+        // A folder someone replaced with a link would take the files elsewhere.
+        SecureFile::refuseSymbolicLink(directory);
+        temporary = SecureFile::writeTemporary(m_currentURL, data, currentTemporaryPrefix);
+    } catch (const FileOperationError &error) {
+        throw ConfigWriteError::writeFailed(error.reason());
     }
 
-    // The rename replaces an older "previous.json" in one step, so a failed rotation leaves both files
-    // as they were.
-    bool movedCurrentAside = false;
-    if (QFileInfo::exists(m_currentURL)) {
-        if (!m_rename(m_currentURL, m_previousURL, &error)) {
+    // The former configuration is copied to "previous.json" rather than moved there, and the new one then
+    // replaces "current.json" in one rename: a crash at any point leaves a complete "current.json". A
+    // failed rotation leaves "current.json" as it was and "previous.json" as it was.
+    const QFileInfo current(m_currentURL);
+    if (current.exists() || current.isSymLink()) {
+        try {
+            SecureFile::writeAtomically(m_previousURL, SecureFile::readIfPresent(m_currentURL),
+                                        previousTemporaryPrefix, SecureFile::Permissions::ownerOnly,
+                                        m_rename);
+        } catch (const FileOperationError &error) {
             QFile::remove(temporary);
-            throw ConfigWriteError::promoteFailed(QStringLiteral("rotate: ") + error);
+            throw ConfigWriteError::promoteFailed(QStringLiteral("rotate: ") + error.reason());
         }
-        movedCurrentAside = true;
-        setOwnerOnly(m_previousURL);
     }
 
-    const bool promoted = m_rename(temporary, m_currentURL, &error);
-    if (promoted && setOwnerOnly(m_currentURL, &error)) {
-        return;
+    try {
+        SecureFile::promote(temporary, m_currentURL, m_rename);
+    } catch (const FileOperationError &error) {
+        // The rename either happened or did not: "current.json" still holds the former configuration,
+        // and the temporary copy of the new one is gone.
+        throw ConfigWriteError::promoteFailed(error.reason());
     }
-    // Undo only what this call did: the configuration it moved aside comes back, an older
-    // "previous.json" never does, and no copy of the new bytes (they hold secrets) stays behind.
-    QString ignored;
-    if (movedCurrentAside) {
-        m_rename(m_previousURL, m_currentURL, &ignored);
-        setOwnerOnly(m_currentURL);
-    } else if (promoted) {
-        QFile::remove(m_currentURL);
-    }
-    QFile::remove(temporary);
-    throw ConfigWriteError::promoteFailed(error);
 }
 
 void ConfigWriter::deleteAll() const
@@ -133,12 +65,13 @@ void ConfigWriter::deleteAll() const
     const auto announce = qScopeGuard([this] { m_events->announce(); });
     QFile::remove(m_currentURL);
     QFile::remove(m_previousURL);
-    // A write cut short by a crash leaves its temporary file behind; it holds secrets too. Callers hold the
-    // writer lock, so no write of ours is under way.
-    const QDir directory = QFileInfo(m_currentURL).dir();
-    const QStringList leftovers =
-        directory.entryList({temporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : leftovers) {
-        QFile::remove(directory.filePath(name));
-    }
+    // Callers hold the writer lock, so no write of ours is under way.
+    removeLeftovers();
+}
+
+void ConfigWriter::removeLeftovers() const
+{
+    const QString directory = QFileInfo(m_currentURL).path();
+    SecureFile::removeLeftovers(directory, currentTemporaryPrefix);
+    SecureFile::removeLeftovers(directory, previousTemporaryPrefix);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Security/SecureFile.h"
 #include "Core/Utilities/FilePaths.h"
 
 #include <QByteArray>
@@ -24,17 +25,17 @@ signals:
 };
 
 // Owns the two cached engine configuration files, "current.json" and "previous.json", under the
-// application-support directory's "config". Writes go through a 0600 temporary file and renames, so
-// "current.json" is always a complete file, readable by the user alone.
+// application-support directory's "config". Writes go through 0600 temporary files and renames, so
+// "current.json" is always a complete file, readable by the user alone, and never missing once written.
 // Holds no lock: callers serialise write() and deleteAll().
 class ConfigWriter
 {
 public:
-    // Renames from over to (replacing it); on failure returns false with a description in *error.
-    using Rename = std::function<bool(const QString &from, const QString &to, QString *error)>;
+    using Rename = SecureFile::Rename;
 
     // The files under applicationSupport + "config". Each write first makes sure the application's own
     // directories exist; another directory must exist already. rename defaults to the file system's own.
+    // Removes the temporary files an interrupted write left in the directory.
     explicit ConfigWriter(const QString &applicationSupport = FilePaths::applicationSupport(),
                           Rename rename = {});
 
@@ -49,8 +50,13 @@ public:
     // Announced after every write and deletion, whether it succeeded or not. Copies share it. Whoever else
     // rewrites "current.json" announces it here too.
     ConfigFileEvents &events() const { return *m_events; }
+    // Names of the temporary files of a write, also used by whoever replaces "current.json" in place.
+    static inline const QString currentTemporaryPrefix = QStringLiteral(".current.json.");
+    static inline const QString previousTemporaryPrefix = QStringLiteral(".previous.json.");
 
 private:
+    void removeLeftovers() const;
+
     QString m_currentURL;
     QString m_previousURL;
     Rename m_rename;

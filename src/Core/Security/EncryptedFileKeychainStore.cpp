@@ -3,20 +3,25 @@
 
 #include "Core/Security/KeychainEntries.h"
 #include "Core/Security/SecureFile.h"
-#include "Core/Utilities/Uuid.h"
 #include "Platform/InfoDictionary.h"
 #include "Platform/SystemInfo.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
+namespace {
+
+// Fixed whatever the store file's own name is.
+const QString temporaryPrefix = QStringLiteral(".secrets.tmp.");
+
+} // namespace
 
 EncryptedFileKeychainStore::EncryptedFileKeychainStore(QString url, SymmetricKey key)
     : m_url(std::move(url)), m_key(std::move(key))
 {
     SecureFile::createDirectory(QFileInfo(m_url).absolutePath());
+    // A write cut short by a crash left its sealed copy of the secrets behind.
+    SecureFile::removeLeftovers(QFileInfo(m_url).absolutePath(), temporaryPrefix);
 }
 
 SymmetricKey EncryptedFileKeychainStore::deriveDeviceKey()
@@ -54,16 +59,13 @@ const EncryptedFileKeychainStore::Blob &EncryptedFileKeychainStore::loadBlob()
 void EncryptedFileKeychainStore::quarantineUnreadableBlob()
 {
     // Kept aside, never read again: the store starts afresh instead of failing on every start.
-    const QString moved = m_url + QStringLiteral(".corrupt.") + newUuidString();
-    if (std::rename(QFile::encodeName(m_url).constData(), QFile::encodeName(moved).constData()) == 0) {
-        SecureFile::setPermissions(moved, 0600);
-    }
+    SecureFile::setAside(m_url);
 }
 
 void EncryptedFileKeychainStore::persistBlob(const Blob &blob)
 {
     const QByteArray sealed = Crypto::seal(KeychainEntries::encode(blob), m_key);
-    SecureFile::writeAtomically(m_url, sealed, QStringLiteral(".secrets.tmp."));
+    SecureFile::writeAtomically(m_url, sealed, temporaryPrefix);
     m_cachedBlob = blob;
 }
 

@@ -11,7 +11,8 @@
 class EncryptedFileKeychainStore final : public KeychainStoring
 {
 public:
-    // Keeps url (the store file's path) and key and creates the file's directory (0700); reads nothing.
+    // Keeps url (the store file's path) and key, creates the file's directory (0700) and removes the
+    // temporary files an interrupted write left there; reads nothing.
     EncryptedFileKeychainStore(QString url, SymmetricKey key);
 
     // SHA-256 of the machine identifier text followed by the application identifier. Derived at every start,

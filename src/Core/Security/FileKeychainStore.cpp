@@ -4,7 +4,19 @@
 #include "Core/Security/SecureFile.h"
 #include "Core/Utilities/Json.h"
 
-FileKeychainStore::FileKeychainStore(QString url) : m_url(std::move(url)) {}
+#include <QFileInfo>
+
+namespace {
+
+const QString temporaryPrefix = QStringLiteral(".dev-keychain.tmp.");
+
+} // namespace
+
+FileKeychainStore::FileKeychainStore(QString url) : m_url(std::move(url))
+{
+    // A write cut short by a crash left its copy of the secrets behind.
+    SecureFile::removeLeftovers(QFileInfo(m_url).absolutePath(), temporaryPrefix);
+}
 
 FileKeychainStore::Entries FileKeychainStore::readMap() const
 {
@@ -23,8 +35,7 @@ FileKeychainStore::Entries FileKeychainStore::readMap() const
 void FileKeychainStore::writeMap(const Entries &entries) const
 {
     // Renamed over the old file, so a store file exists at every moment.
-    SecureFile::writeAtomically(m_url, KeychainEntries::encode(entries),
-                                QStringLiteral(".dev-keychain.tmp."));
+    SecureFile::writeAtomically(m_url, KeychainEntries::encode(entries), temporaryPrefix);
 }
 
 void FileKeychainStore::save(const QByteArray &data, const QString &service, const QString &account)

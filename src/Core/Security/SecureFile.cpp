@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,17 +19,40 @@ QByteArray nativePath(const QString &path)
     return QFile::encodeName(path);
 }
 
+std::mutex writeFunctionLock;
+SecureFile::WriteFunction &writeFunction()
+{
+    static SecureFile::WriteFunction function = [](int fd, const void *data, size_t size) {
+        return ::write(fd, data, size);
+    };
+    return function;
+}
+
+ssize_t writeSome(int fd, const char *data, size_t size)
+{
+    SecureFile::WriteFunction function;
+    {
+        const std::lock_guard lock(writeFunctionLock);
+        function = writeFunction();
+    }
+    return function(fd, data, size);
+}
+
+// Every byte or an error: a write that stops short (a full disk) must never pass for a complete one.
 void writeAll(int fd, const QByteArray &bytes, const QString &path)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        const ssize_t written = writeSome(fd, data, static_cast<size_t>(left));
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw FileOperationError(QStringLiteral("write"), path, errno);
+        }
+        if (written == 0) {
+            throw FileOperationError(QStringLiteral("write"), path, ENOSPC);
         }
         data += written;
         left -= written;
@@ -44,16 +68,32 @@ void syncDirectory(const QString &directory)
     }
 }
 
+bool systemRename(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileOperationError::FileOperationError(QString operation, QString path, int errorNumber)
-    : m_operation(std::move(operation)), m_path(std::move(path)), m_errorNumber(errorNumber)
+    : FileOperationError(std::move(operation), std::move(path),
+                         QString::fromLocal8Bit(std::strerror(errorNumber)))
+{
+    m_errorNumber = errorNumber;
+}
+
+FileOperationError::FileOperationError(QString operation, QString path, QString reason)
+    : m_operation(std::move(operation)), m_path(std::move(path)), m_errorNumber(0),
+      m_reason(std::move(reason))
 {}
 
 QString FileOperationError::description() const
 {
-    return QStringLiteral("%1 %2: %3")
-        .arg(m_operation, m_path, QString::fromLocal8Bit(std::strerror(m_errorNumber)));
+    return QStringLiteral("%1 %2: %3").arg(m_operation, m_path, m_reason);
 }
 
 namespace SecureFile {
@@ -65,7 +105,7 @@ QByteArray readIfPresent(const QString &path)
     if (::lstat(nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
         return {};
     }
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         throw FileOperationError(QStringLiteral("open"), path, errno);
     }
@@ -97,21 +137,34 @@ void createDirectory(const QString &path)
     QString prefix;
     for (const QString &part : parts) {
         prefix += QLatin1Char('/') + part;
-        const QByteArray native = nativePath(prefix);
-        if (::mkdir(native.constData(), 0700) == 0) {
+        if (::mkdir(nativePath(prefix).constData(), 0700) == 0) {
             // The umask may have taken bits away.
-            ::chmod(native.constData(), 0700);
+            setPermissions(prefix, 0700);
         }
     }
 }
 
 void setPermissions(const QString &path, mode_t mode)
 {
-    ::chmod(nativePath(path).constData(), mode);
+    // Opened without following a link (and without blocking on a pipe), so only the entry itself changes.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, mode);
+        ::close(fd);
+    }
 }
 
-void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix,
-                     Permissions permissions)
+void refuseSymbolicLink(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(nativePath(path).constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        throw FileOperationError(QStringLiteral("refuse"), path, ELOOP);
+    }
+}
+
+QString writeTemporary(const QString &path, const QByteArray &bytes, const QString &tempPrefix,
+                       Permissions permissions)
 {
     const bool ownerOnly = permissions == Permissions::ownerOnly;
     const QString directory = QFileInfo(path).absolutePath();
@@ -122,8 +175,8 @@ void writeAtomically(const QString &path, const QByteArray &bytes, const QString
     const QByteArray nativeTemporary = nativePath(temporary);
 
     // Owner-only from the first moment: the secrets are never readable by others, not even briefly.
-    const int fd =
-        ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          ownerOnly ? 0600 : 0666);
     if (fd < 0) {
         throw FileOperationError(QStringLiteral("create"), temporary, errno);
     }
@@ -147,15 +200,61 @@ void writeAtomically(const QString &path, const QByteArray &bytes, const QString
         ::unlink(nativeTemporary.constData());
         throw;
     }
-    if (::rename(nativeTemporary.constData(), nativePath(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(nativeTemporary.constData());
+    return temporary;
+}
+
+void promote(const QString &temporary, const QString &path, const Rename &rename)
+{
+    QString error;
+    try {
+        refuseSymbolicLink(path);
+    } catch (...) {
+        ::unlink(nativePath(temporary).constData());
+        throw;
+    }
+    if (!(rename ? rename : Rename(systemRename))(temporary, path, &error)) {
+        ::unlink(nativePath(temporary).constData());
         throw FileOperationError(QStringLiteral("rename"), path, error);
     }
-    syncDirectory(directory);
-    if (ownerOnly) {
-        setPermissions(path, 0600);
+    syncDirectory(QFileInfo(path).absolutePath());
+}
+
+void writeAtomically(const QString &path, const QByteArray &bytes, const QString &tempPrefix,
+                     Permissions permissions, const Rename &rename)
+{
+    promote(writeTemporary(path, bytes, tempPrefix, permissions), path, rename);
+}
+
+void removeLeftovers(const QString &directory, const QString &tempPrefix)
+{
+    const QDir dir(directory);
+    const QStringList names =
+        dir.entryList({tempPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        // unlink removes a link itself, never its target.
+        ::unlink(nativePath(dir.filePath(name)).constData());
     }
+}
+
+std::optional<QString> setAside(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(nativePath(path).constData(), &info) != 0 || S_ISLNK(info.st_mode)) {
+        return std::nullopt;
+    }
+    const QString moved = path + QStringLiteral(".corrupt.") + newUuidString();
+    if (::rename(nativePath(path).constData(), nativePath(moved).constData()) != 0) {
+        return std::nullopt;
+    }
+    setPermissions(moved, 0600);
+    return moved;
+}
+
+WriteFunction exchangeWriteFunction(WriteFunction function)
+{
+    const std::lock_guard lock(writeFunctionLock);
+    return std::exchange(writeFunction(), std::move(function));
 }
 
 } // namespace SecureFile

@@ -118,7 +118,7 @@ private:
     static QCoro::Task<void> runConnectTask(QPointer<ConnectionController> self, std::stop_token stop);
     QCoro::Task<void> runConnect(std::stop_token stop);
     QCoro::Task<void> runSimulatedConnect(std::stop_token stop);
-    QCoro::Task<void> recordPreConnectIp();
+    QCoro::Task<void> recordPreConnectIp(std::stop_token stop);
     void finishConnected();
 
     // The configuration stage.

@@ -6,6 +6,8 @@
 #include "Core/Concurrency/Sleep.h"
 #include "Core/Config/ConfigNormalizer.h"
 #include "Core/Config/ConfigServiceError.h"
+#include "Core/Config/ConfigWriter.h"
+#include "Core/Security/SecureFile.h"
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Core/Utilities/Json.h"
 #include "Platform/SettingsStore.h"
@@ -14,7 +16,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -219,11 +220,12 @@ QCoro::Task<void> ConnectionController::persistRepairedConfig(QByteArray data, Q
                 return std::optional<ConfigFileError>();
             }
         }
-        QSaveFile file(url);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-            return std::optional<ConfigFileError>(fileError(file, QStringLiteral("write"), url));
+        try {
+            SecureFile::writeAtomically(url, data, ConfigWriter::currentTemporaryPrefix);
+        } catch (const FileOperationError &error) {
+            return std::optional<ConfigFileError>(ConfigFileError(
+                QFileDevice::WriteError, QStringLiteral("couldn't write %1: %2").arg(url, error.reason())));
         }
-        QFile::setPermissions(url, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return std::optional<ConfigFileError>();
     };
     QFuture<std::optional<ConfigFileError>> future = QtConcurrent::run(work);

@@ -88,14 +88,16 @@ QCoro::Task<void> ConnectionController::runConnect(std::stop_token stop)
         ensureAlive();
 
         auto update = m_vpnManager->updateConfiguration(profile.data, profile.preferredServerID,
-                                                        profile.detailedLogs, profile.clashAPISecret);
+                                                        profile.detailedLogs, profile.clashAPISecret, stop);
         co_await update;
         ensureAlive();
         checkCancellation(stop);
 
-        auto preConnectIp = recordPreConnectIp();
+        auto preConnectIp = recordPreConnectIp(stop);
         co_await preConnectIp;
         ensureAlive();
+        // An aborted lookup is swallowed like any failed one; the run must not start the tunnel after it.
+        checkCancellation(stop);
 
         setState(ConnectionState::connecting());
         bool repair = false;
@@ -142,12 +144,12 @@ QCoro::Task<void> ConnectionController::runConnect(std::stop_token stop)
     }
 }
 
-QCoro::Task<void> ConnectionController::recordPreConnectIp()
+QCoro::Task<void> ConnectionController::recordPreConnectIp(std::stop_token stop)
 {
     QPointer<ConnectionController> self(this);
     std::optional<QString> address;
     try {
-        auto fetch = m_leakProbe->fetchPublicIp(false);
+        auto fetch = m_leakProbe->fetchPublicIp(false, std::move(stop));
         address = co_await fetch;
     } catch (...) {
         // Without it the probe later judges against an earlier address or none; the run goes on.

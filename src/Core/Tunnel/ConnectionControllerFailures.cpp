@@ -88,11 +88,13 @@ QCoro::Task<void> ConnectionController::repairProfileAndConnect(ProfileConfigura
     auto stopped = waitForVPNStop(repairStopTimeout, stop);
     co_await stopped;
     ensureAlive();
+    // A stop wait cut short by a cancel must not go on to remove the profile.
+    checkCancellation(stop);
     auto reinstall = m_vpnManager->reinstallProfile(stop);
     co_await reinstall;
     ensureAlive();
     auto update = m_vpnManager->updateConfiguration(profile.data, profile.preferredServerID,
-                                                    profile.detailedLogs, profile.clashAPISecret);
+                                                    profile.detailedLogs, profile.clashAPISecret, stop);
     co_await update;
     ensureAlive();
     auto start = m_vpnManager->startTunnel();

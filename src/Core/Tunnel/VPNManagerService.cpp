@@ -273,6 +273,12 @@ QCoro::Task<std::shared_ptr<TunnelProfile>> VPNManagerService::loadCurrentSavedM
 QCoro::Task<void> VPNManagerService::installIfNeeded(std::stop_token token)
 {
     co_await activateSystemExtensionIfNeeded(token);
+    auto installing = installProfile();
+    co_await installing;
+}
+
+QCoro::Task<void> VPNManagerService::installProfile()
+{
     const std::shared_ptr<TunnelProfile> current = co_await loadCurrentSavedManager();
 
     if (current) {
@@ -406,6 +412,8 @@ void VPNManagerService::stop()
 
 QCoro::Task<void> VPNManagerService::reinstallProfile(std::stop_token token)
 {
+    // A caller that stops before anything is removed keeps its profile as it was.
+    checkCancellation(token);
     const TunnelProfileList saved = co_await loadSavedManagers();
     for (const auto &profile : saved) {
         co_await m_tunnelSystem.removeProfile(profile);
@@ -413,7 +421,25 @@ QCoro::Task<void> VPNManagerService::reinstallProfile(std::stop_token token)
     m_manager.reset();
     setStatus(TunnelStatus::invalid);
     setAuthorization(VPNAuthorizationStatus::missing);
-    co_await installIfNeeded(token);
+
+    // Once removed, a profile is put back even when the caller stops waiting for the activation:
+    // a cancel must never leave the client without one.
+    const QPointer<VPNManagerService> self(this);
+    bool cancelled = false;
+    try {
+        auto activating = activateSystemExtensionIfNeeded(token);
+        co_await activating;
+    } catch (const CancellationError &) {
+        cancelled = true;
+    }
+    if (!self) {
+        throw CancellationError();
+    }
+    auto installing = installProfile();
+    co_await installing;
+    if (cancelled) {
+        throw CancellationError();
+    }
 }
 
 QCoro::Task<std::optional<TunnelError>> VPNManagerService::fetchLastDisconnectError()

@@ -59,7 +59,8 @@ public:
     // with CancellationError.
     QCoro::Task<void> installIfNeeded(std::stop_token token = {});
 
-    // Writes the engine configuration and its settings into the profile when any of them changed.
+    // Writes the engine configuration and its settings into the profile when any of them changed, after a
+    // full install whose activation wait a stop request ends with CancellationError.
     QCoro::Task<void> updateConfiguration(QByteArray config, std::optional<QString> preferredServerID,
                                           bool detailedLogs, QString clashAPISecret,
                                           std::stop_token token = {});
@@ -67,7 +68,9 @@ public:
     QCoro::Task<void> startTunnel();
     // Asks the provider to stop the tunnel, when a profile is loaded.
     void stop();
-    // Removes every profile of the provider and installs a new one.
+    // Removes every profile of the provider and installs a new one. A stop request before the removal
+    // leaves the profiles alone; one after it still installs the new profile, then throws
+    // CancellationError without waiting for the activation.
     QCoro::Task<void> reinstallProfile(std::stop_token token = {});
     // The error of the tunnel's last disconnection; none without a loaded profile. Never throws.
     QCoro::Task<std::optional<TunnelError>> fetchLastDisconnectError();
@@ -96,6 +99,9 @@ private:
     // the profile counts as authorised.
     void adopt(std::shared_ptr<TunnelProfile> profile);
     QCoro::Task<void> activateSystemExtensionIfNeeded(std::stop_token token);
+    // The profile part of the install: loads the current profile (removing stale ones), enables it and
+    // applies the kill switch, or creates a new one.
+    QCoro::Task<void> installProfile();
     void finishSystemExtensionRequest(const TunnelSystem::ActivationAnswer &answer);
     QCoro::Task<TunnelProfileList> loadSavedManagers();
     QCoro::Task<std::shared_ptr<TunnelProfile>> loadCurrentSavedManager();

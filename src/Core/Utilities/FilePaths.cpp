@@ -37,8 +37,9 @@ QString ensureDirectories()
         if (::stat(native.constData(), &info) != 0) {
             SecureFile::createDirectory(entry);
         }
-        // Also past the umask; whatever already stands there, a file included, is narrowed, never replaced.
-        ::chmod(native.constData(), ownerOnly);
+        // Also past the umask; whatever already stands there, a file included, is narrowed, never replaced,
+        // and a link someone put there is left alone together with its target.
+        SecureFile::setPermissions(entry, ownerOnly);
     }
     return root;
 }

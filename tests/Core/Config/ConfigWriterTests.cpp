@@ -154,7 +154,7 @@ struct RenameFault
     const char *name;
     bool hasCurrent;
     bool hasPrevious;
-    // Which rename fails: moving "current.json" aside, or promoting the temporary file.
+    // Which rename fails: the copy of "current.json" into "previous.json", or promoting the new file.
     bool failRotation;
     const char *expectedCurrent;  // nullptr: absent
     const char *expectedPrevious; // nullptr: absent
@@ -169,7 +169,7 @@ void PrintTo(const RenameFault &c, std::ostream *os)
 class ConfigWriterRenameFaultTest : public ConfigWriterTest, public ::testing::WithParamInterface<RenameFault>
 {};
 
-TEST_P(ConfigWriterRenameFaultTest, failedPromotionUndoesOnlyItsOwnMovesAndRemovesTheTemporaryFile)
+TEST_P(ConfigWriterRenameFaultTest, aFailedRenameKeepsACompleteCurrentFileAndLeavesNoTemporaryFile)
 {
     const RenameFault &c = GetParam();
     if (c.hasCurrent) {
@@ -179,9 +179,15 @@ TEST_P(ConfigWriterRenameFaultTest, failedPromotionUndoesOnlyItsOwnMovesAndRemov
         put(previous(), "older");
     }
     const ConfigWriter writer(support(), [&](const QString &from, const QString &to, QString *error) {
-        const bool rotation = from == current() && to == previous();
+        const bool rotation =
+            QFileInfo(from).fileName().startsWith(QStringLiteral(".previous.json.")) && to == previous();
         const bool promotion =
             QFileInfo(from).fileName().startsWith(QStringLiteral(".current.json.")) && to == current();
+        EXPECT_TRUE(rotation || promotion) << from.toStdString() << " -> " << to.toStdString();
+        // A crash at any rename finds a complete current file wherever there was one.
+        if (c.hasCurrent) {
+            EXPECT_EQ(read(current()), QByteArray("old"));
+        }
         if (promotion) {
             // The new bytes hold secrets: the temporary file is the user's alone from the start.
             EXPECT_EQ(mode(from), 0600);
@@ -208,10 +214,10 @@ TEST_P(ConfigWriterRenameFaultTest, failedPromotionUndoesOnlyItsOwnMovesAndRemov
 const RenameFault kRenameFaults[] = {
     // A failed rotation keeps both files as they were.
     {"rotation", true, true, true, "old", "older", true},
-    // The configuration this call moved aside comes back; the one it replaced as previous is gone.
-    {"promotionAfterRotation", true, true, false, "old", nullptr, false},
-    {"promotionAfterRotationWithoutPrevious", true, false, false, "old", nullptr, false},
-    // Nothing was moved aside: an older previous.json is never promoted back to current.
+    // The current file was copied, never moved: it stays, and previous.json already holds its copy.
+    {"promotionAfterRotation", true, true, false, "old", "old", false},
+    {"promotionAfterRotationWithoutPrevious", true, false, false, "old", "old", false},
+    // Without a current file there is nothing to rotate: an older previous.json stays as it is.
     {"promotionWithoutCurrent", false, true, false, nullptr, "older", false},
 };
 

@@ -2,6 +2,9 @@
 
 #include "Core/Concurrency/PostToMain.h"
 #include "Core/Config/JsonParseError.h"
+#include "support/FakePublicIPService.h"
+
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -34,9 +37,9 @@ protected:
         return std::nullopt;
     }
 
-    static TunnelError extensionError()
+    static TunnelError extensionError(const QString &description = QStringLiteral("engine exited"))
     {
-        return TunnelError(TunnelError::providerErrorDomain, 7, QStringLiteral("engine exited"));
+        return TunnelError(TunnelError::providerErrorDomain, 7, description);
     }
 };
 
@@ -384,6 +387,7 @@ TEST_F(ConnectionControllerFailureTest, ACancelBeforeOrDuringTheRepairTakesTheCa
         EXPECT_EQ(logged().back(), "info app connect cancelled by user");
         EXPECT_EQ(hasLog(repairLine.toStdString()), duringRepair);
         EXPECT_EQ(tunnels.count(QStringLiteral("remove P1")), duringRepair ? 1 : 0);
+        EXPECT_EQ(tunnels.storedProfiles().size(), 1u);
         EXPECT_FALSE(Access::ownsStateMachine(*controller));
     }
 }
@@ -406,27 +410,108 @@ TEST_F(ConnectionControllerFailureTest, AStartStuckConnectingFailsAfterThirtySec
     EXPECT_EQ(controller->state().kind(), Kind::connected);
 }
 
-// Cancels with the main button when the run reaches a state, as a person would.
+// Cancels with the main button when the run reaches a state or a wait the fakes hold, as a person would.
+// Every wait on the road gives way, and the VPN profile is never left removed.
 TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDisconnected)
 {
+    FakePublicIPService addresses;
+    ASSERT_TRUE(addresses.start());
+    QNetworkAccessManager network;
+    const auto rejectFirstStart = [this] {
+        tunnels.setStartSteps({{0ms, TunnelStatus::connecting}, {500ms, TunnelStatus::disconnected}});
+    };
+    // Held activations and the count of requests stay on the fake's lists from row to row.
+    int heldBefore = 0;
+    int activationsBefore = 0;
+    const std::string repairLine =
+        "warn system Linux rejected the saved VPN profile; reinstalling it and retrying once";
     struct Case
     {
-        Kind stage;
-        bool holdDownload;
+        const char *name;
+        // Cancel as the run reaches this state, or else once reached() is true on virtual time and then
+        // held(), if given, on real time (a wait on another thread, which virtual time must not outrun).
+        std::optional<Kind> stage;
+        std::function<bool()> reached;
+        std::function<bool()> held;
+        std::function<void()> setup;
+        // Whether the run got as far as starting the tunnel and removing the profile.
+        bool started;
+        bool removed;
     };
-    const Case cases[] = {{Kind::preparing, false},
-                          {Kind::downloadingConfig, false},
-                          // The aborted download surfaces as a wrapped service error, not as a cancellation.
-                          {Kind::downloadingConfig, true},
-                          {Kind::validatingConfig, false},
-                          {Kind::connecting, false}};
+    // The fake tunnel system lives across the rows, so the rows that change its script come last.
+    const Case cases[] = {
+        {"preparing", Kind::preparing, {}, {}, {}, false, false},
+        {"downloading", Kind::downloadingConfig, {}, {}, {}, false, false},
+        // The aborted download surfaces as a wrapped service error, not as a cancellation.
+        {"held download",
+         Kind::downloadingConfig,
+         {},
+         {},
+         [this] { api->holdNextFetch = true; },
+         false,
+         false},
+        {"validating", Kind::validatingConfig, {}, {}, {}, false, false},
+        {"connecting", Kind::connecting, {}, {}, {}, true, false},
+        {"second activation held",
+         std::nullopt,
+         [&] { return tunnels.heldActivations() > heldBefore; },
+         {},
+         [this] { tunnels.holdActivationsAfter(1); },
+         false,
+         false},
+        // The lookup follows the second activation's answer without any virtual time passing.
+        {"address lookup held", std::nullopt,
+         [&] { return tunnels.activationRequests() >= activationsBefore + 2; },
+         [&] { return addresses.heldRequests() == 1; },
+         [&] {
+             addresses.setSilent(FakePublicIPService::Service::publicIP, true);
+             QVariantMap dictionary = InfoDictionary::built();
+             dictionary.insert(QStringLiteral("QVPublicIPURL"),
+                               QString::fromStdString(addresses.publicIPURL()));
+             InfoDictionary::setOverride(dictionary);
+             env = std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt, false,
+                                                    settings, &network);
+         },
+         false, false},
+        // A start stuck connecting whose extension names an internal error earns the repair; the tunnel
+        // never reports itself down, so the repair's stop wait runs until the cancel.
+        {"repair stop wait held",
+         std::nullopt,
+         [&] { return hasLog(repairLine); },
+         {},
+         [this] {
+             tunnels.setStartSteps({{0ms, TunnelStatus::connecting}});
+             tunnels.setLastDisconnectError(extensionError("Internal Error"));
+             tunnels.setStopSteps({{0ms, TunnelStatus::disconnecting}});
+         },
+         true,
+         false},
+        // The profile is gone when the reinstall's activation is held: it is put back before the run ends.
+        {"repair activation held",
+         std::nullopt,
+         [&] { return tunnels.heldActivations() > heldBefore; },
+         {},
+         [&] {
+             rejectFirstStart();
+             tunnels.setLastDisconnectError(std::nullopt);
+             tunnels.setStopSteps({{0ms, TunnelStatus::disconnecting}, {100ms, TunnelStatus::disconnected}});
+             tunnels.holdActivationsAfter(2);
+         },
+         true,
+         true},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.stage));
+        SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         QFile::remove(configPath());
         tunnels.clearCalls();
-        api->holdNextFetch = c.holdDownload;
+        tunnels.holdActivationsAfter(std::nullopt);
+        heldBefore = tunnels.heldActivations();
+        activationsBefore = tunnels.activationRequests();
+        if (c.setup) {
+            c.setup();
+        }
         makeController();
         std::shared_ptr<Outcome<void>> toggled;
         QObject::connect(controller.get(), &ConnectionController::stateChanged, controller.get(), [&] {
@@ -435,6 +520,13 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
             }
         });
         auto outcome = startConnect();
+        if (c.reached) {
+            ASSERT_TRUE(stepUntil(c.reached));
+            if (c.held) {
+                ASSERT_TRUE(waitUntil(c.held));
+            }
+            toggled = track(controller->toggle());
+        }
         ASSERT_TRUE(stepUntil([&] { return outcome->done(); }));
         ASSERT_TRUE(toggled && toggled->done());
         EXPECT_EQ(controller->state(), ConnectionState::disconnected());
@@ -444,8 +536,10 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
         EXPECT_EQ(logged().back(), "info app connect cancelled by user");
         EXPECT_FALSE(Access::ownsStateMachine(*controller));
         EXPECT_FALSE(Access::hasConnectTask(*controller));
-        if (c.stage == Kind::connecting) {
-            EXPECT_EQ(tunnels.count(QStringLiteral("stop P1")), 1);
+        EXPECT_EQ(tunnels.count(QStringLiteral("start P1")), c.started ? 1 : 0);
+        EXPECT_EQ(tunnels.count(QStringLiteral("remove P1")), c.removed ? 1 : 0);
+        if (c.started) {
+            EXPECT_EQ(tunnels.storedProfiles().size(), 1u);
         }
     }
 }

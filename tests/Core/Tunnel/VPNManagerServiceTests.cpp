@@ -348,7 +348,8 @@ TEST_F(VPNManagerServiceTest, UpdateAndReinstallStopWaitingForTheActivationWhenC
         clock.advance(0s);
         EXPECT_TRUE(waiting->threw<CancellationError>());
     }
-    EXPECT_TRUE(system.storedProfiles().empty());
+    // The reinstall had nothing to remove but still leaves a profile behind.
+    EXPECT_EQ(system.storedProfiles().size(), 1u);
 
     // A service that goes away releases its waiter too.
     auto waiting = track(service->installIfNeeded());
@@ -623,6 +624,34 @@ TEST_F(VPNManagerServiceTest, ReinstallThatCannotInstallStaysWithoutAProfile)
     EXPECT_FALSE(service->manager());
     EXPECT_EQ(service->status(), TunnelStatus::invalid);
     EXPECT_EQ(service->authorization(), VPNAuthorizationStatus::missing);
+}
+
+// A cancel either comes before anything is removed or is answered with a profile put back.
+TEST_F(VPNManagerServiceTest, ACancelledReinstallNeverLeavesTheProfileRemoved)
+{
+    system.addStoredProfile(storedProfile(currentConfiguration("{\"a\":1}"))); // P1
+    ASSERT_TRUE(run(service->installIfNeeded()).value);
+    system.clearCalls();
+
+    std::stop_source early;
+    early.request_stop();
+    EXPECT_TRUE(run(service->reinstallProfile(early.get_token())).threw<CancellationError>());
+    EXPECT_TRUE(system.calls().isEmpty());
+    EXPECT_EQ(service->manager()->identifier(), QStringLiteral("P1"));
+
+    system.setActivationAnswer(std::nullopt);
+    std::stop_source stop;
+    auto waiting = track(service->reinstallProfile(stop.get_token()));
+    clock.advance(0s);
+    ASSERT_EQ(system.heldActivations(), 1);
+    EXPECT_TRUE(system.storedProfiles().empty());
+    stop.request_stop();
+    clock.advance(0s);
+    EXPECT_TRUE(waiting->threw<CancellationError>());
+    EXPECT_EQ(system.calls(), (QStringList{"loadAll", "remove P1", "activate " + provider, "loadAll",
+                                           "save new", "reload P2"}));
+    EXPECT_EQ(service->manager()->identifier(), QStringLiteral("P2"));
+    EXPECT_EQ(service->authorization(), VPNAuthorizationStatus::authorized);
 }
 
 TEST_F(VPNManagerServiceTest, LastDisconnectError)
