@@ -1,0 +1,99 @@
+#include "support/QmlHarness.h"
+
+#include "UI/InterfaceEngine.h"
+#include "UI/Motion.h"
+
+#include <QQmlComponent>
+#include <QTest>
+
+QmlHarness::QmlHarness()
+{
+    InterfaceEngine::prepare(m_engine);
+    Motion::shared()->setInstant(true);
+}
+
+QmlHarness::~QmlHarness()
+{
+    m_rootObject.reset();
+}
+
+bool QmlHarness::load(const QByteArray &body, QSize windowSize)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(body, QUrl(QStringLiteral("qrc:/harness/Scene.qml")));
+    m_rootObject.reset(component.create());
+    m_root = qobject_cast<QQuickItem *>(m_rootObject.get());
+    if (!m_root) {
+        m_errors = component.errorString();
+        return false;
+    }
+    m_window.resize(windowSize);
+    m_root->setParentItem(m_window.contentItem());
+    m_root->setSize(windowSize);
+    m_window.show();
+    if (!QTest::qWaitForWindowExposed(&m_window)) {
+        m_errors = QStringLiteral("window never exposed");
+        return false;
+    }
+    return true;
+}
+
+QQuickItem *QmlHarness::item(const QString &objectName) const
+{
+    if (m_root && m_root->objectName() == objectName) {
+        return m_root;
+    }
+    return m_root ? m_root->findChild<QQuickItem *>(objectName) : nullptr;
+}
+
+QVariant QmlHarness::property(const QString &objectName, const char *name) const
+{
+    QQuickItem *found = item(objectName);
+    return found ? found->property(name) : QVariant();
+}
+
+int QmlHarness::visibleCount(const QString &objectName) const
+{
+    int count = 0;
+    for (QQuickItem *found : m_root->findChildren<QQuickItem *>(objectName)) {
+        count += found->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+QPointF QmlHarness::scenePoint(const QString &objectName, QPointF at) const
+{
+    QQuickItem *found = item(objectName);
+    if (!found) {
+        return {-1, -1};
+    }
+    return found->mapToScene(QPointF(found->width() * at.x(), found->height() * at.y()));
+}
+
+void QmlHarness::click(const QString &objectName, QPointF at)
+{
+    clickAt(scenePoint(objectName, at));
+}
+
+void QmlHarness::clickAt(QPointF point)
+{
+    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    QCoreApplication::processEvents();
+}
+
+void QmlHarness::hover(const QString &objectName, QPointF at)
+{
+    hoverAt(scenePoint(objectName, at));
+}
+
+void QmlHarness::hoverAt(QPointF point)
+{
+    QTest::mouseMove(&m_window, point.toPoint());
+    QCoreApplication::processEvents();
+}
+
+void QmlHarness::press(Qt::Key key)
+{
+    QTest::keyClick(&m_window, key);
+    QCoreApplication::processEvents();
+}
