@@ -65,7 +65,8 @@ signals:
     void instantChanged();
 
 private:
-    using QObject::QObject;
+    // Private, so QML builds it through create() and every engine shares the one instance.
+    Motion() = default;
     MotionCurve spring(const DampedSpring &spring) const;
     MotionCurve over(const QEasingCurve &easing, int milliseconds) const;
 

@@ -38,12 +38,34 @@ bool QmlHarness::load(const QByteArray &body, QSize windowSize)
     return true;
 }
 
+namespace {
+
+// Delegates of repeaters and loaders have no QObject parent, so the search walks the visual tree.
+void collect(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+{
+    if (item->objectName() == objectName) {
+        found.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collect(child, objectName, found);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem *> QmlHarness::items(const QString &objectName) const
+{
+    QList<QQuickItem *> found;
+    if (m_root) {
+        collect(m_root, objectName, found);
+    }
+    return found;
+}
+
 QQuickItem *QmlHarness::item(const QString &objectName) const
 {
-    if (m_root && m_root->objectName() == objectName) {
-        return m_root;
-    }
-    return m_root ? m_root->findChild<QQuickItem *>(objectName) : nullptr;
+    const QList<QQuickItem *> found = items(objectName);
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 QVariant QmlHarness::property(const QString &objectName, const char *name) const
@@ -55,7 +77,7 @@ QVariant QmlHarness::property(const QString &objectName, const char *name) const
 int QmlHarness::visibleCount(const QString &objectName) const
 {
     int count = 0;
-    for (QQuickItem *found : m_root->findChildren<QQuickItem *>(objectName)) {
+    for (QQuickItem *found : items(objectName)) {
         count += found->isVisible() ? 1 : 0;
     }
     return count;

@@ -27,6 +27,7 @@ public:
     QQuickItem *root() { return m_root; }
     // The item with that objectName (the root's too); nullptr when there is none.
     QQuickItem *item(const QString &objectName) const;
+    QList<QQuickItem *> items(const QString &objectName) const;
     QVariant property(const QString &objectName, const char *name) const;
     // The number of visible items with that objectName.
     int visibleCount(const QString &objectName) const;
