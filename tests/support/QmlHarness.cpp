@@ -4,10 +4,14 @@
 #include "UI/Motion.h"
 
 #include <QQmlComponent>
+#include <QSGRendererInterface>
 #include <QTest>
 
 QmlHarness::QmlHarness()
 {
+    // Behaviour, not pixels: the software scene graph needs no GPU driver on any test machine.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_window = std::make_unique<QQuickWindow>();
     InterfaceEngine::prepare(m_engine);
     Motion::shared()->setInstant(true);
 }
@@ -15,6 +19,7 @@ QmlHarness::QmlHarness()
 QmlHarness::~QmlHarness()
 {
     m_rootObject.reset();
+    m_window.reset();
 }
 
 bool QmlHarness::load(const QByteArray &body, QSize windowSize)
@@ -27,11 +32,11 @@ bool QmlHarness::load(const QByteArray &body, QSize windowSize)
         m_errors = component.errorString();
         return false;
     }
-    m_window.resize(windowSize);
-    m_root->setParentItem(m_window.contentItem());
+    m_window->resize(windowSize);
+    m_root->setParentItem(m_window->contentItem());
     m_root->setSize(windowSize);
-    m_window.show();
-    if (!QTest::qWaitForWindowExposed(&m_window)) {
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get())) {
         m_errors = QStringLiteral("window never exposed");
         return false;
     }
@@ -99,7 +104,7 @@ void QmlHarness::click(const QString &objectName, QPointF at)
 
 void QmlHarness::clickAt(QPointF point)
 {
-    QTest::mouseClick(&m_window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
     QCoreApplication::processEvents();
 }
 
@@ -110,12 +115,12 @@ void QmlHarness::hover(const QString &objectName, QPointF at)
 
 void QmlHarness::hoverAt(QPointF point)
 {
-    QTest::mouseMove(&m_window, point.toPoint());
+    QTest::mouseMove(m_window.get(), point.toPoint());
     QCoreApplication::processEvents();
 }
 
 void QmlHarness::press(Qt::Key key)
 {
-    QTest::keyClick(&m_window, key);
+    QTest::keyClick(m_window.get(), key);
     QCoreApplication::processEvents();
 }

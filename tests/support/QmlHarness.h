@@ -23,7 +23,7 @@ public:
     bool load(const QByteArray &body, QSize windowSize = QSize(640, 480));
     QString errors() const { return m_errors; }
 
-    QQuickWindow *window() { return &m_window; }
+    QQuickWindow *window() { return m_window.get(); }
     QQuickItem *root() { return m_root; }
     // The item with that objectName (the root's too); nullptr when there is none.
     QQuickItem *item(const QString &objectName) const;
@@ -42,7 +42,7 @@ public:
 
 private:
     QQmlEngine m_engine;
-    QQuickWindow m_window;
+    std::unique_ptr<QQuickWindow> m_window;
     QQuickItem *m_root = nullptr;
     std::unique_ptr<QObject> m_rootObject;
     QString m_errors;
