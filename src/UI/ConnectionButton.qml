@@ -39,6 +39,7 @@ Item {
         objectName: "connectionDisc"
         anchors.fill: parent
         radius: width / 2
+        antialiasing: true
         rotation: -45
         gradient: Gradient {
             GradientStop { position: 0; color: root.mix(root.look.fillStart, root.look.fillEnd, 0.5 - Math.SQRT1_2 / 2) }
@@ -51,6 +52,7 @@ Item {
         objectName: "pulseRing"
         anchors.fill: parent
         radius: width / 2
+        antialiasing: true
         color: "transparent"
         border.width: 1
         border.color: Qt.rgba(1, 1, 1, 0.6)

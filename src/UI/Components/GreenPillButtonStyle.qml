@@ -17,6 +17,8 @@ T.Button {
     rightPadding: 24
     topPadding: 12
     bottomPadding: 12
+    // Controls take their font from the platform theme, not the application; keep ours.
+    font.family: Qt.application.font.family
     font.pixelSize: 14
     font.weight: Font.DemiBold
     focusPolicy: Qt.TabFocus

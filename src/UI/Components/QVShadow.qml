@@ -13,13 +13,14 @@ BorderImage {
     property real cornerRadius: 0
 
     readonly property int margin: Shadows.margin(blurRadius)
-    readonly property int corner: Math.round(Math.min(cornerRadius, Math.min(parent.width, parent.height) / 2))
+    readonly property int corner: Math.max(0, Math.round(Math.min(cornerRadius, Math.min(parent.width, parent.height) / 2)))
 
     x: offsetX - margin
     y: offsetY - margin
     width: parent.width + 2 * margin
     height: parent.height + 2 * margin
-    source: Shadows.source(corner, blurRadius, shadowColor)
+    // Nothing to shade until the parent has a size.
+    source: parent.width > 0 && parent.height > 0 ? Shadows.source(corner, blurRadius, shadowColor) : ""
     border.left: margin + corner
     border.right: margin + corner
     border.top: margin + corner

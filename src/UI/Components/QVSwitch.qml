@@ -43,6 +43,7 @@ Item {
         width: root.metrics.knobDiameter
         height: width
         radius: width / 2
+        antialiasing: true
         y: 2
         x: root.isOn ? root.width - width - 2 : 2
         color: "white"

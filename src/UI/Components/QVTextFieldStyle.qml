@@ -13,6 +13,8 @@ T.TextField {
     rightPadding: 12
     topPadding: 10
     bottomPadding: 10
+    // Controls take their font from the platform theme, not the application; keep ours.
+    font.family: Qt.application.font.family
     font.pixelSize: 14
     color: Theme.systemColor.label
     placeholderTextColor: Theme.systemColor.tertiaryLabel
