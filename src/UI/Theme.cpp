@@ -19,6 +19,13 @@ QColor blackAt(double opacity)
     return colour;
 }
 
+#define QV_THEME_BLACK(name, opacity)                                                                        \
+    const QColor &name()                                                                                     \
+    {                                                                                                        \
+        static const QColor colour = blackAt(opacity);                                                       \
+        return colour;                                                                                       \
+    }
+
 } // namespace
 
 namespace Color {
@@ -60,23 +67,9 @@ QV_THEME_COLOUR(green, 52, 199, 89)
 QV_THEME_COLOUR(red, 255, 59, 48)
 QV_THEME_COLOUR(orange, 255, 149, 0)
 
-const QColor &label()
-{
-    static const QColor colour = blackAt(0.85);
-    return colour;
-}
-
-const QColor &secondaryLabel()
-{
-    static const QColor colour = blackAt(0.5);
-    return colour;
-}
-
-const QColor &tertiaryLabel()
-{
-    static const QColor colour = blackAt(0.26);
-    return colour;
-}
+QV_THEME_BLACK(label, 0.85)
+QV_THEME_BLACK(secondaryLabel, 0.5)
+QV_THEME_BLACK(tertiaryLabel, 0.26)
 } // namespace System
 
 } // namespace Theme

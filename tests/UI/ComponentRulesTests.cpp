@@ -4,24 +4,15 @@
 #include "UI/Components/SwitchMetrics.h"
 #include "UI/Theme.h"
 
-#include "Platform/SystemInfo.h"
+#include "support/FixedLanguages.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class FixedLanguages final : public SystemInfo
-{
-public:
-    QStringList languages;
-    QStringList preferredLanguages() const override { return languages; }
-    QString currentLocaleIdentifier() const override { return languages.value(0); }
-};
-
 TEST(ControlTexts, SpinnerAndSwitchSpeakTheResolvedLanguage)
 {
     FixedLanguages system;
-    SystemInfo::setCurrent(&system);
     struct Case
     {
         const char *language;
@@ -40,7 +31,6 @@ TEST(ControlTexts, SpinnerAndSwitchSpeakTheResolvedLanguage)
         EXPECT_EQ(ControlTextsSingleton::switchValue(false, language), QString::fromUtf16(c.off))
             << c.language;
     }
-    SystemInfo::setCurrent(nullptr);
 }
 
 TEST(ChoiceSelection, FirstEqualValueOrNone)

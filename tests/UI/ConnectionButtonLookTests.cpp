@@ -1,7 +1,7 @@
 #include "UI/ConnectionButtonLook.h"
 
-#include "Platform/SystemInfo.h"
 #include "UI/Theme.h"
+#include "support/FixedLanguages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,6 @@ struct Row
     const char16_t *english; // nullptr: the state's display label
     const char16_t *chinese;
     bool busy;
-};
-
-class FixedLanguages final : public SystemInfo
-{
-public:
-    QStringList languages;
-    QStringList preferredLanguages() const override { return languages; }
-    QString currentLocaleIdentifier() const override { return languages.value(0); }
 };
 
 void expectFill(const ConnectionButtonLook &look, Fill fill)
@@ -94,7 +86,6 @@ TEST(ConnectionButtonLook, EveryStateInBothLanguages)
 TEST(ConnectionButtonLook, SystemLanguageFollowsThePreferredLanguage)
 {
     FixedLanguages system;
-    SystemInfo::setCurrent(&system);
     system.languages = {QStringLiteral("zh-Hans-CN")};
     EXPECT_EQ(ConnectionButtonLook::of(ConnectionState::idle(), AppLanguage::system).label,
               QStringLiteral("点击连接"));
@@ -103,7 +94,6 @@ TEST(ConnectionButtonLook, SystemLanguageFollowsThePreferredLanguage)
     system.languages = {QStringLiteral("de-DE")};
     EXPECT_EQ(ConnectionButtonLook::of(ConnectionState::idle(), AppLanguage::system).label,
               QStringLiteral("tap to connect"));
-    SystemInfo::setCurrent(nullptr);
 }
 
 } // namespace
