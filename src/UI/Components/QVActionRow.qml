@@ -17,7 +17,7 @@ Item {
     readonly property bool hovering: rowHover.hovered
     readonly property color tint: destructive ? Theme.color.red : Theme.color.ink
 
-    implicitWidth: 4 + (icon !== "" ? 30 : 0) + texts.implicitWidth + 8 + chevron.width + 4
+    implicitWidth: 4 + (icon !== "" ? 30 : 0) + texts.implicitWidth + 32 + chevron.width + 4
     implicitHeight: Math.max(texts.implicitHeight, chevron.height)
     opacity: hovering ? 0.85 : 1
     Accessible.role: Accessible.Button
@@ -45,7 +45,8 @@ Item {
         id: texts
         x: root.icon !== "" ? 34 : 4
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.max(0, chevron.x - 8 - x)
+        // Twelve on each side of a spacer of at least eight.
+        width: Math.max(0, chevron.x - 32 - x)
         spacing: 2
 
         Text {

@@ -49,18 +49,34 @@ Item {
             id: titleText
             objectName: "sidebarTitle"
             anchors.left: icon.right
-            anchors.leftMargin: 12
+            // Slides in from the leading edge while it fades in, under the rail's spring.
+            anchors.leftMargin: root.look.showsTitle ? 12 : 0
             anchors.right: badge.visible ? badge.left : parent.right
             anchors.rightMargin: badge.visible ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
-            visible: root.look.showsTitle
-            opacity: visible ? 1 : 0
+            visible: opacity > 0
+            opacity: root.look.showsTitle ? 1 : 0
             text: root.item.title || ""
             color: root.look.titleColor
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 13
             font.weight: Font.Medium
+
+            Behavior on opacity {
+                enabled: !Motion.instant
+                NumberAnimation {
+                    duration: Motion.sidebarSpring.duration
+                    easing: Motion.sidebarSpring.easing
+                }
+            }
+            Behavior on anchors.leftMargin {
+                enabled: !Motion.instant
+                NumberAnimation {
+                    duration: Motion.sidebarSpring.duration
+                    easing: Motion.sidebarSpring.easing
+                }
+            }
         }
         Rectangle {
             id: badge

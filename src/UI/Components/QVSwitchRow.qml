@@ -13,7 +13,7 @@ Item {
 
     signal toggled(bool value)
 
-    implicitWidth: texts.implicitWidth + 8 + control.implicitWidth
+    implicitWidth: texts.implicitWidth + 32 + control.implicitWidth
     implicitHeight: Math.max(texts.implicitHeight, control.implicitHeight)
 
     MouseArea {
@@ -26,7 +26,8 @@ Item {
         id: texts
         anchors.left: parent.left
         anchors.right: control.left
-        anchors.rightMargin: 8
+        // Twelve on each side of a spacer of at least eight.
+        anchors.rightMargin: 32
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
@@ -56,7 +57,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         isOn: root.isOn
         language: root.language
-        Accessible.name: root.title
         onToggled: value => root.toggled(value)
     }
 }
