@@ -60,6 +60,7 @@ Item {
         opacity: 0
 
         ParallelAnimation {
+            objectName: "pulseAnimation"
             running: root.look.busy && !Motion.instant
             loops: Animation.Infinite
             onRunningChanged: if (!running) { ring.scale = 1; ring.opacity = 0; }

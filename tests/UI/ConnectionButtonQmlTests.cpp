@@ -1,6 +1,7 @@
 #include "support/QmlHarness.h"
 
 #include "UI/ConnectionButtonLook.h"
+#include "UI/Motion.h"
 
 #include <QSignalSpy>
 
@@ -31,6 +32,33 @@ TEST(QmlConnectionButton, ShowsTheLookAndReportsEveryTap)
     harness.click(QStringLiteral("button"));
     harness.click(QStringLiteral("button"), QPointF(0.5, 0.2));
     EXPECT_EQ(harness.root()->property("taps").toInt(), 2);
+}
+
+TEST(QmlConnectionButton, PulseRunsWhileBusyAndRestsOtherwise)
+{
+    QmlHarness harness;
+    ASSERT_TRUE(harness.load(scene)) << harness.errors().toStdString();
+    Motion::shared()->setInstant(false);
+    QQuickItem *button = harness.item(QStringLiteral("button"));
+    auto *pulse = button->findChild<QObject *>(QStringLiteral("pulseAnimation"));
+    ASSERT_TRUE(pulse);
+    QQuickItem *ring = harness.item(QStringLiteral("pulseRing"));
+    const auto show = [button](const ConnectionState &state) {
+        button->setProperty("look",
+                            QVariant::fromValue(ConnectionButtonLook::of(state, AppLanguage::english)));
+    };
+    // Tapping connect makes the button busy after it first appeared: the ring starts then.
+    show(ConnectionState::idle());
+    EXPECT_FALSE(pulse->property("running").toBool());
+    show(ConnectionState::connecting());
+    EXPECT_TRUE(pulse->property("running").toBool());
+    show(ConnectionState::disconnecting());
+    EXPECT_TRUE(pulse->property("running").toBool());
+    show(ConnectionState::connected(ConnectionMetadata::mock()));
+    EXPECT_FALSE(pulse->property("running").toBool());
+    EXPECT_EQ(ring->scale(), 1.0);
+    EXPECT_EQ(ring->opacity(), 0.0);
+    Motion::shared()->setInstant(true);
 }
 
 } // namespace
