@@ -18,19 +18,13 @@
 #include "support/VirtualClock.h"
 #include "support/VirtualTime.h"
 
+#include "support/FixedLanguages.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-
-// The preferred languages the interface follows when set to "system".
-class FixedLanguages final : public SystemInfo
-{
-public:
-    QStringList languages{QStringLiteral("en-US")};
-    QStringList preferredLanguages() const override { return languages; }
-};
 
 // An application state on virtual time over the controlled service, the fake tunnel system, an in-memory
 // secret store and settings, a fake login item, and a URL opener and quit action that only record.
@@ -42,7 +36,7 @@ protected:
     void SetUp() override
     {
         InfoDictionary::reset();
-        SystemInfo::setCurrent(&systemLanguages);
+        systemLanguages.languages = {QStringLiteral("en-US")};
         store = std::make_shared<FailingKeychainStore>();
         api = std::make_shared<ControlledAPIClient>();
     }

@@ -1,0 +1,21 @@
+#include "UI/Components/ControlTexts.h"
+
+namespace ControlTexts {
+
+AppLanguage languageFromRaw(const QString &raw)
+{
+    return AppLanguages::fromRawValue(raw).value_or(AppLanguage::system);
+}
+
+QString spinnerLabel(AppLanguage language)
+{
+    return AppLanguages::text(language, QStringLiteral("loading"), QStringLiteral("加载中"));
+}
+
+QString switchValue(bool isOn, AppLanguage language)
+{
+    return isOn ? AppLanguages::text(language, QStringLiteral("on"), QStringLiteral("开"))
+                : AppLanguages::text(language, QStringLiteral("off"), QStringLiteral("关"));
+}
+
+} // namespace ControlTexts

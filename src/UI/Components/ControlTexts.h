@@ -1,0 +1,35 @@
+#pragma once
+
+#include "App/AppLanguage.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The components' own texts. QML hands the language as its raw value ("system", "english", "chinese");
+// anything else counts as system.
+namespace ControlTexts {
+
+AppLanguage languageFromRaw(const QString &raw);
+QString spinnerLabel(AppLanguage language);
+QString switchValue(bool isOn, AppLanguage language);
+
+} // namespace ControlTexts
+
+class ControlTextsSingleton : public QObject
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ControlTexts)
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE static QString spinnerLabel(const QString &language)
+    {
+        return ControlTexts::spinnerLabel(ControlTexts::languageFromRaw(language));
+    }
+    Q_INVOKABLE static QString switchValue(bool isOn, const QString &language)
+    {
+        return ControlTexts::switchValue(isOn, ControlTexts::languageFromRaw(language));
+    }
+};

@@ -1,0 +1,80 @@
+import QtQuick
+import Quorvane.UI.Components
+
+// A pop-up over the whole of its parent: a scrim and, centred on it, the `modal` component, loaded only
+// while shown so it starts afresh each time. Declare it after the screen's content; a later QVModal lies
+// above an earlier one. The owner holds `isPresented`; a scrim click (when allowed) emits dismissed()
+// and the owner sets it false.
+Item {
+    id: root
+
+    property bool isPresented: false
+    property bool dismissOnScrimTap: true
+    property Component modal
+
+    signal dismissed
+
+    // 0 hidden, 1 shown; the scrim and the card follow it.
+    property real presence: isPresented ? 1 : 0
+    property bool closingFromScrim: false
+
+    anchors.fill: parent
+    z: 50
+    visible: presence > 0
+
+    onIsPresentedChanged: if (isPresented) closingFromScrim = false
+
+    Behavior on presence {
+        enabled: !Motion.instant
+        NumberAnimation {
+            duration: root.closingFromScrim ? Motion.scrimDismiss.duration : Motion.modalSpring.duration
+            easing: root.closingFromScrim ? Motion.scrimDismiss.easing : Motion.modalSpring.easing
+        }
+    }
+
+    Rectangle {
+        objectName: "modalScrim"
+        anchors.fill: parent
+        color: Qt.rgba(Theme.color.ink.r, Theme.color.ink.g, Theme.color.ink.b, 0.45)
+        opacity: Math.min(1, root.presence)
+
+        // Takes every click and the hover, so nothing beneath reacts while the pop-up is open.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onClicked: {
+                if (root.dismissOnScrimTap && root.isPresented) {
+                    root.closingFromScrim = true;
+                    root.dismissed();
+                }
+            }
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
+    Item {
+        id: popup
+        anchors.centerIn: parent
+        width: loader.width
+        height: loader.height
+        opacity: Math.min(1, root.presence)
+        scale: 0.97 + 0.03 * root.presence
+
+        // Clicks and hover on the card's empty parts stop here instead of reaching the scrim.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+        }
+
+        Loader {
+            id: loader
+            objectName: "modalLoader"
+            active: root.visible
+            sourceComponent: root.modal
+            width: Math.min(implicitWidth, Math.max(0, root.width - 48))
+            height: implicitHeight
+        }
+    }
+}

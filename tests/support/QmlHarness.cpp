@@ -1,0 +1,126 @@
+#include "support/QmlHarness.h"
+
+#include "UI/InterfaceEngine.h"
+#include "UI/Motion.h"
+
+#include <QQmlComponent>
+#include <QSGRendererInterface>
+#include <QTest>
+
+QmlHarness::QmlHarness()
+{
+    // Behaviour, not pixels: the software scene graph needs no GPU driver on any test machine.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    m_window = std::make_unique<QQuickWindow>();
+    InterfaceEngine::prepare(m_engine);
+    Motion::shared()->setInstant(true);
+}
+
+QmlHarness::~QmlHarness()
+{
+    m_rootObject.reset();
+    m_window.reset();
+}
+
+bool QmlHarness::load(const QByteArray &body, QSize windowSize)
+{
+    QQmlComponent component(&m_engine);
+    component.setData(body, QUrl(QStringLiteral("qrc:/harness/Scene.qml")));
+    m_rootObject.reset(component.create());
+    m_root = qobject_cast<QQuickItem *>(m_rootObject.get());
+    if (!m_root) {
+        m_errors = component.errorString();
+        return false;
+    }
+    m_window->resize(windowSize);
+    m_root->setParentItem(m_window->contentItem());
+    m_root->setSize(windowSize);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get())) {
+        m_errors = QStringLiteral("window never exposed");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Delegates of repeaters and loaders have no QObject parent, so the search walks the visual tree.
+void collect(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &found)
+{
+    if (item->objectName() == objectName) {
+        found.append(item);
+    }
+    for (QQuickItem *child : item->childItems()) {
+        collect(child, objectName, found);
+    }
+}
+
+} // namespace
+
+QList<QQuickItem *> QmlHarness::items(const QString &objectName) const
+{
+    QList<QQuickItem *> found;
+    if (m_root) {
+        collect(m_root, objectName, found);
+    }
+    return found;
+}
+
+QQuickItem *QmlHarness::item(const QString &objectName) const
+{
+    const QList<QQuickItem *> found = items(objectName);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QVariant QmlHarness::property(const QString &objectName, const char *name) const
+{
+    QQuickItem *found = item(objectName);
+    return found ? found->property(name) : QVariant();
+}
+
+int QmlHarness::visibleCount(const QString &objectName) const
+{
+    int count = 0;
+    for (QQuickItem *found : items(objectName)) {
+        count += found->isVisible() ? 1 : 0;
+    }
+    return count;
+}
+
+QPointF QmlHarness::scenePoint(const QString &objectName, QPointF at) const
+{
+    QQuickItem *found = item(objectName);
+    if (!found) {
+        return {-1, -1};
+    }
+    return found->mapToScene(QPointF(found->width() * at.x(), found->height() * at.y()));
+}
+
+void QmlHarness::click(const QString &objectName, QPointF at)
+{
+    clickAt(scenePoint(objectName, at));
+}
+
+void QmlHarness::clickAt(QPointF point)
+{
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+    QCoreApplication::processEvents();
+}
+
+void QmlHarness::hover(const QString &objectName, QPointF at)
+{
+    hoverAt(scenePoint(objectName, at));
+}
+
+void QmlHarness::hoverAt(QPointF point)
+{
+    QTest::mouseMove(m_window.get(), point.toPoint());
+    QCoreApplication::processEvents();
+}
+
+void QmlHarness::press(Qt::Key key)
+{
+    QTest::keyClick(m_window.get(), key);
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,103 @@
+// Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
+// Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
+
+#include "SceneRegistry.h"
+
+#include "UI/InterfaceEngine.h"
+#include "UI/Motion.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Rendering
+{
+    AppLanguage language;
+    const char *suffix;
+};
+
+constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::chinese, "zh"}};
+
+bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, const QDir &folder)
+{
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));
+    std::unique_ptr<QObject> object(component.create());
+    auto *root = qobject_cast<QQuickItem *>(object.get());
+    if (!root) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(scene.name), qPrintable(component.errorString()));
+        return false;
+    }
+    QQuickWindow window;
+    window.setColor(Qt::white);
+    window.resize(scene.size);
+    root->setParentItem(window.contentItem());
+    root->setSize(scene.size);
+    root->setProperty("language", AppLanguages::rawValue(rendering.language));
+    const SceneContext context{root, &window, rendering.language};
+    if (scene.setup) {
+        scene.setup(context, false);
+    }
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(scene.name));
+        return false;
+    }
+    if (scene.setup) {
+        scene.setup(context, true);
+    }
+    QTest::qWait(50);
+    const QImage image = window.grabWindow();
+    const QString path =
+        folder.filePath(scene.name + QLatin1Char('-') + QLatin1String(rendering.suffix) + ".png");
+    if (image.isNull() || !image.save(path)) {
+        std::fprintf(stderr, "%s: could not write %s\n", qPrintable(scene.name), qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The software scene graph: the same pictures on every machine, GPU or not.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.isEmpty() || arguments.first().startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "usage: screenshots <folder> [scene ...]\n");
+        return 2;
+    }
+    const QDir folder(arguments.first());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(arguments.first()));
+        return 1;
+    }
+    const QStringList wanted = arguments.mid(1);
+
+    Motion::shared()->setInstant(true);
+    QQmlEngine engine;
+    InterfaceEngine::prepare(engine);
+    bool ok = true;
+    for (const Scene &scene : SceneRegistry::all()) {
+        if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
+            continue;
+        }
+        for (const Rendering &rendering : renderings) {
+            ok = render(engine, scene, rendering, folder) && ok;
+        }
+    }
+    return ok ? 0 : 1;
+}
