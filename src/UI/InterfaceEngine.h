@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+class AppState;
 class QQmlEngine;
 
 // Readies an engine for the interface's QML: registers the C++ types of Quorvane.UI.Components,
@@ -10,6 +11,9 @@ class QQmlEngine;
 namespace InterfaceEngine {
 
 void prepare(QQmlEngine &engine);
+// The application state that screens reach as the singleton AppState of "import Quorvane.App". Engines
+// prepared afterwards see it; it stays owned by the caller, who keeps it alive longer than those engines.
+void setAppState(AppState *state);
 // qrc:/qt/qml/Quorvane/UI/<file> and qrc:/qt/qml/Quorvane/UI/Components/<file>.
 QUrl screenUrl(const QString &file);
 QUrl componentUrl(const QString &file);
