@@ -23,3 +23,17 @@ Clipboard &Clipboard::system()
     static SystemClipboard clipboard;
     return clipboard;
 }
+
+namespace {
+Clipboard *currentClipboard = nullptr;
+}
+
+Clipboard &Clipboard::current()
+{
+    return currentClipboard ? *currentClipboard : system();
+}
+
+void Clipboard::setCurrent(Clipboard *clipboard)
+{
+    currentClipboard = clipboard;
+}

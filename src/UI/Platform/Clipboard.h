@@ -12,4 +12,8 @@ public:
 
     // The desktop's clipboard.
     static Clipboard &system();
+    // The process-wide clipboard that views made from QML use: the desktop's unless replaced.
+    static Clipboard &current();
+    // Replaces the process-wide clipboard (tests, screenshots); nullptr restores the desktop's. Not owned.
+    static void setCurrent(Clipboard *clipboard);
 };
