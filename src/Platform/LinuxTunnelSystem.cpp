@@ -2,6 +2,7 @@
 
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
+#include "Core/Utilities/Json.h"
 #include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
@@ -243,11 +244,10 @@ std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
         throw preferencesError(QStringLiteral("The VPN preferences could not be read."), m_path)
             .withFailureReason(file.errorString());
     }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = Json::parseDocument(file.readAll());
     file.close();
     const QJsonValue list = document.object().value(QStringLiteral("profiles"));
-    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
+    if (!document.isObject() || !list.isArray()) {
         throw setAsideUnreadable(QStringLiteral("the file is not a profile list"));
     }
     std::vector<StoredProfile> profiles;
