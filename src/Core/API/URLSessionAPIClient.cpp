@@ -170,7 +170,8 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     qCDebug(lcApi).noquote() << QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), path);
     logBody(body, path);
 
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
     const OwnedReply release(reply);
     const std::shared_ptr<const std::optional<APIError>> refusedRedirect = guardRedirects(reply, m_baseURL);
@@ -191,10 +192,13 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports HTTP error statuses as reply errors too; the status attribute tells them apart. Errors
-    // below 100 are the connection's own and win even when a status line had arrived.
+    // below 100 are the connection's own and win even when a status line had arrived; so does any error
+    // after a success status (a body Qt could not finish reading or decompressing).
     const bool connectionFailed =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
-    if (connectionFailed || (error != QNetworkReply::NoError && !statusAttribute.isValid())) {
+    const int statusClass = statusAttribute.toInt() / 100;
+    if (connectionFailed ||
+        (error != QNetworkReply::NoError && (!statusAttribute.isValid() || statusClass == 2))) {
         throw APIResponseRules::mapTransport(error, timedOut, networkReachable());
     }
     // Qt gives a local file read as it arrives a status of 200 too: only the scheme tells it apart.
