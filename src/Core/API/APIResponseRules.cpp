@@ -70,8 +70,11 @@ APIError mapTransport(QNetworkReply::NetworkError code, bool timedOut, bool netw
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    const auto defaultPort = [](const QUrl &url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
-    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort(a)) == b.port(defaultPort(b));
+    const auto defaultPort = [](const QUrl &url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 std::optional<QString> debugBodyDescription(const QByteArray &body, const QString &path)

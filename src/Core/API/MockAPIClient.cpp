@@ -136,10 +136,10 @@ QCoro::Task<SubscriptionStatus> MockAPIClient::fetchSubscriptionStatus(QString, 
 {
     auto waiting = prepare(std::move(stop));
     co_await waiting;
-    const ServiceTime expiresAt =
-        subscriptionExpired
-            ? std::chrono::time_point_cast<std::chrono::microseconds>(m_clock.wallNow() - std::chrono::seconds(86400))
-            : inTwentySevenDays();
+    const ServiceTime expiresAt = subscriptionExpired
+                                      ? std::chrono::time_point_cast<std::chrono::microseconds>(
+                                            m_clock.wallNow() - std::chrono::seconds(86400))
+                                      : inTwentySevenDays();
     co_return SubscriptionStatus{!subscriptionExpired,
                                  expiresAt,
                                  12'400'000'000LL,

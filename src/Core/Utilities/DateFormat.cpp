@@ -73,8 +73,8 @@ std::optional<ServiceTime> parseRfc3339(const QString &text)
     using namespace std::chrono;
     const sys_days date = year_month_day{std::chrono::year(year), std::chrono::month(unsigned(month)),
                                          std::chrono::day(unsigned(day))};
-    const ServiceTime wholeSeconds =
-        ServiceTime(date) + hours(hour) + minutes(minute) + seconds(std::min(second, 59)) - minutes(offsetMinutes);
+    const ServiceTime wholeSeconds = ServiceTime(date) + hours(hour) + minutes(minute) +
+                                     seconds(std::min(second, 59)) - minutes(offsetMinutes);
     if (second == 60 && !isLeapSecondMoment(wholeSeconds)) {
         return std::nullopt;
     }
