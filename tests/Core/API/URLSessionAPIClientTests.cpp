@@ -327,8 +327,11 @@ TEST_F(URLSessionAPIClientTests, NothingIsRetried)
 
 TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
 {
+    // Strict JSON too: trailing text, an invalid escape, a raw control character, a malformed number.
     for (const QByteArray &body :
-         {QByteArray(R"({"servers":[{"id":"a"}]})"), QByteArray("[]"), QByteArray("nope"), QByteArray("")}) {
+         {QByteArray(R"({"servers":[{"id":"a"}]})"), QByteArray("[]"), QByteArray("nope"), QByteArray(""),
+          QByteArray(R"({"servers":[]} trailing)"), QByteArray(R"({"servers":[],"x":"\q"})"),
+          QByteArray("{\"servers\":[],\"x\":\"\x01\"}"), QByteArray(R"({"servers":[],"x":01})")}) {
         service.respond("GET", "/api/v1/servers", {200, body});
         const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
         ASSERT_TRUE(error) << body.constData();
