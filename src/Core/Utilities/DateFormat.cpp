@@ -15,10 +15,6 @@ int daysInMonth(int y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
-} // namespace
-
-namespace {
-
 bool isLastDayOfMonth(std::chrono::sys_days day)
 {
     using namespace std::chrono;
