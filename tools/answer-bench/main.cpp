@@ -1,6 +1,6 @@
 // Feeds the service client endless answers from the fake service, with a success and with an error
-// status, and prints the peak resident memory before and after each call: the growth stays near the
-// answer ceiling however much the peer sends.
+// status, plain and compressed, and prints the peak resident memory before and after each call: the growth
+// stays near the answer ceiling however much the peer sends.
 //
 //   answer-bench
 
@@ -27,15 +27,14 @@ double peakResidentMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-void measure(const char *label, int status)
+void measure(const char *label, int status, const QByteArray &contentType)
 {
     FakeSubscriptionService service;
     if (service.start() == 0) {
         std::printf("%s: the fake service could not start\n", label);
         return;
     }
-    // A type the fake does not compress: the bytes on the wire are the bytes the client counts.
-    FakeSubscriptionService::Response endless{status, QByteArray(64 * 1024, 'x'), "application/octet-stream"};
+    FakeSubscriptionService::Response endless{status, QByteArray(64 * 1024, 'x'), contentType};
     endless.endless = true;
     service.respond("GET", "/api/v1/servers", endless);
 
@@ -53,8 +52,8 @@ void measure(const char *label, int status)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("%-22s ended after %6.2f s: %s\n%-22s peak resident memory %7.1f MB before, %7.1f MB after "
                 "(growth %5.1f MB; ceiling %lld MB)\n",
-                label, elapsed.count(), qPrintable(result), "", before, peakResidentMegabytes(),
-                peakResidentMegabytes() - before,
+                label, elapsed.count(), qPrintable(result.left(80)) /* an error status carries its body */,
+                "", before, peakResidentMegabytes(), peakResidentMegabytes() - before,
                 static_cast<long long>(URLSessionAPIClient::maxAnswerBytes / (1024 * 1024)));
 }
 
@@ -63,7 +62,10 @@ void measure(const char *label, int status)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    measure("endless 200 answer", 200);
-    measure("endless 500 answer", 500);
+    // The fake compresses JSON but not other types: Qt inflates the former itself.
+    measure("endless 200 answer", 200, "application/octet-stream");
+    measure("endless 500 answer", 500, "application/octet-stream");
+    measure("endless 200 gzip", 200, "application/json");
+    measure("endless 500 gzip", 500, "application/json");
     return 0;
 }

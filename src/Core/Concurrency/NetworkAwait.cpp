@@ -96,6 +96,18 @@ QCoro::Task<BoundedReply> readReplyWithin(QNetworkReply *reply, Clock &clock, Re
     reply->setReadBufferSize(replyBufferBytes);
     auto read = std::make_shared<BoundedRead>(reply, clock, limits);
     QObject::connect(reply, &QIODevice::readyRead, reply, [read] { read->drain(); });
+    // Qt reports some failures mid-body (an answer that inflates too far) without ever finishing the reply:
+    // end it on a later turn, once Qt has had its chance to finish it.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [guard = QPointer<QNetworkReply>(reply)] {
+        QMetaObject::invokeMethod(
+            guard,
+            [guard] {
+                if (guard && !guard->isFinished()) {
+                    guard->abort();
+                }
+            },
+            Qt::QueuedConnection);
+    });
     read->arm();
     const auto close = qScopeGuard([read] {
         read->closed = true;

@@ -463,6 +463,18 @@ TEST_F(URLSessionAPIClientTests, AnswersPastTheCeilingEndWithAClearError)
     }
 }
 
+TEST_F(URLSessionAPIClientTests, AnAnswerQtRefusesToInflateEndsAtOnce)
+{
+    // Qt stops inflating an answer that compresses too well and reports an error, yet never finishes the
+    // reply: without our own end to it the call would wait for the time-out.
+    Service::Response endless{200, QByteArray(64 * 1024, 'x')};
+    endless.endless = true;
+    service.respond("GET", "/api/v1/servers", endless);
+    const auto outcome = runTask(client.fetchServers("t", "d"), std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.done());
+    EXPECT_EQ(apiErrorOf(outcome), APIError::transport(QNetworkReply::UnknownContentError));
+}
+
 TEST_F(URLSessionAPIClientTests, TimeOutAfterSixtySecondsOnTheClock)
 {
     service.respond("GET", "/api/v1/servers", {200, "{}", "application/json", true});
