@@ -58,7 +58,7 @@ private:
     QCoro::Task<void> prepare(std::stop_token stop);
     void checkPreconditions();
     static AuthResponse fakeAuth(std::optional<QString> email);
-    WallTime inTwentySevenDays() const;
+    ServiceTime inTwentySevenDays() const;
 
     Clock &m_clock;
 };
