@@ -27,7 +27,8 @@ constexpr unsigned long retryPauseMs = 50;
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &dataFolder, const QString &runtimeFolder, QObject *parent)
+SingleInstanceGuard::SingleInstanceGuard(const QString &dataFolder, const QString &runtimeFolder,
+                                         QObject *parent)
     : QObject(parent),
       m_socketPath(QDir(runtimeFolder).filePath(keyName(static_cast<unsigned>(::getuid()), dataFolder)))
 {}

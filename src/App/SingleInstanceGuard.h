@@ -28,7 +28,8 @@ public:
     };
 
     // dataFolder: the client's data folder; runtimeFolder: the user's runtime folder, owner-only.
-    explicit SingleInstanceGuard(const QString &dataFolder, const QString &runtimeFolder = defaultRuntimeFolder(),
+    explicit SingleInstanceGuard(const QString &dataFolder,
+                                 const QString &runtimeFolder = defaultRuntimeFolder(),
                                  QObject *parent = nullptr);
     ~SingleInstanceGuard() override;
 

@@ -37,7 +37,7 @@ QPainterPath ring(QPointF centre, qreal radius)
 QPainterPath dottedRing(QPointF centre, qreal radius)
 {
     constexpr int dotCount = 8;
-    const qreal dotRadius = radius * 0.2;
+    const qreal dotRadius = radius * 0.25;
     QPainterPath path;
     for (int i = 0; i < dotCount; ++i) {
         const qreal angle = 2 * std::numbers::pi * i / dotCount;
@@ -91,7 +91,8 @@ QImage image(const TraySymbol &symbol, int size, qreal devicePixelRatio)
 
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(path, QPen(edgeColor(symbol.color), 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.strokePath(path,
+                       QPen(edgeColor(symbol.color), 2 * edge, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     // Replacing rather than blending keeps a translucent fill from showing the edge's inner half.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillPath(path, symbol.color);

@@ -27,7 +27,8 @@ QList<TrayMenuEntry> trayMenuEntries(const ConnectionState &state, bool isLogged
     };
 
     QList<TrayMenuEntry> entries{
-        {.title = t(u"status", u"状态") + QStringLiteral(": ") + state.displayLabel(resolved), .isEnabled = false},
+        {.title = t(u"status", u"状态") + QStringLiteral(": ") + state.displayLabel(resolved),
+         .isEnabled = false},
         separator(),
     };
     if (isLoggedIn) {
@@ -46,6 +47,7 @@ QList<TrayMenuEntry> trayMenuEntries(const ConnectionState &state, bool isLogged
                     .keySequence = commandKey(Qt::Key_Comma),
                     .action = Action::openSettings});
     entries.append(separator());
-    entries.append({.title = t(u"quit", u"退出"), .keySequence = commandKey(Qt::Key_Q), .action = Action::quit});
+    entries.append(
+        {.title = t(u"quit", u"退出"), .keySequence = commandKey(Qt::Key_Q), .action = Action::quit});
     return entries;
 }
