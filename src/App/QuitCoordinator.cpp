@@ -15,7 +15,7 @@ QuitCoordinator::QuitCoordinator(Callbacks callbacks, QObject *parent)
 
 QuitCoordinator::~QuitCoordinator() = default;
 
-TerminateReply QuitCoordinator::decide()
+TerminateReply QuitCoordinator::applicationShouldTerminate()
 {
     const TerminateReply reply = quitDecision(m_callbacks.readState());
     if (reply == TerminateReply::terminateLater) {
@@ -29,14 +29,18 @@ TerminateReply QuitCoordinator::decide()
 
 TerminateReply QuitCoordinator::requestQuit()
 {
-    const TerminateReply reply = decide();
+    if (m_phase == Phase::ending) {
+        // Already on its way out: a second request shows no card.
+        return TerminateReply::terminateNow;
+    }
+    const TerminateReply reply = applicationShouldTerminate();
     if (reply == TerminateReply::terminateNow) {
         m_callbacks.terminate();
     }
     return reply;
 }
 
-void QuitCoordinator::replyToTermination(bool shouldTerminate)
+void QuitCoordinator::replyToApplicationShouldTerminate(bool shouldTerminate)
 {
     if (m_phase != Phase::held) {
         return;
@@ -75,7 +79,7 @@ bool QuitCoordinator::shouldCancelSessionEnd(const std::function<bool()> &mayInt
         m_phase = Phase::ending;
         return false;
     }
-    decide();
+    applicationShouldTerminate();
     return true;
 }
 
@@ -84,7 +88,7 @@ bool QuitCoordinator::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::Quit || m_phase == Phase::ending) {
         return QObject::eventFilter(watched, event);
     }
-    if (decide() == TerminateReply::terminateNow) {
+    if (applicationShouldTerminate() == TerminateReply::terminateNow) {
         return false;
     }
     event->ignore();

@@ -39,7 +39,7 @@ public:
     // A request to quit from the interface: terminate() at once, or held with holdTermination().
     TerminateReply requestQuit();
     // The quit card's answer to a held quit: true ends the process, false keeps it running.
-    void replyToTermination(bool shouldTerminate);
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
     // A quit is held for the user's answer.
     bool isTerminationHeld() const { return m_phase == Phase::held; }
 
@@ -61,7 +61,7 @@ private:
     enum class Phase { running, held, ending };
 
     // Applies the rule: holds the quit or marks the process as ending, without ending it.
-    TerminateReply decide();
+    TerminateReply applicationShouldTerminate();
     void onTerminationSignal(int signalNumber);
 
     Callbacks m_callbacks;

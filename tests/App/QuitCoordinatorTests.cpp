@@ -36,26 +36,33 @@ protected:
 
 TEST_F(QuitCoordinatorTests, ARequestEndsAtOnceOrHoldsAsTheRuleSays)
 {
-    EXPECT_EQ(coordinator.requestQuit(), TerminateReply::terminateNow);
-    EXPECT_EQ(terminations, 1);
-    EXPECT_EQ(holds, 0);
-
     state = ConnectionState::disconnecting();
     EXPECT_EQ(coordinator.requestQuit(), TerminateReply::terminateLater);
     EXPECT_EQ(holds, 1);
-    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(terminations, 0);
     EXPECT_TRUE(coordinator.isTerminationHeld());
+
+    state = ConnectionState::idle();
+    EXPECT_EQ(coordinator.requestQuit(), TerminateReply::terminateNow);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(coordinator.isTerminationHeld());
+
+    // On its way out, a further request (a second click on quit) neither holds nor ends twice.
+    state = ConnectionState::connected(ConnectionMetadata::make({}));
+    EXPECT_EQ(coordinator.requestQuit(), TerminateReply::terminateNow);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(holds, 1);
 }
 
 TEST_F(QuitCoordinatorTests, TheCardsAnswerReleasesOrEndsAHeldQuit)
 {
     // No held quit: an answer is ignored.
-    coordinator.replyToTermination(true);
+    coordinator.replyToApplicationShouldTerminate(true);
     EXPECT_EQ(terminations, 0);
 
     state = connected;
     coordinator.requestQuit();
-    coordinator.replyToTermination(false);
+    coordinator.replyToApplicationShouldTerminate(false);
     EXPECT_FALSE(coordinator.isTerminationHeld());
     EXPECT_EQ(terminations, 0);
 
@@ -63,9 +70,9 @@ TEST_F(QuitCoordinatorTests, TheCardsAnswerReleasesOrEndsAHeldQuit)
     coordinator.requestQuit();
     coordinator.requestQuit();
     EXPECT_EQ(holds, 3);
-    coordinator.replyToTermination(true);
+    coordinator.replyToApplicationShouldTerminate(true);
     EXPECT_EQ(terminations, 1);
-    coordinator.replyToTermination(true);
+    coordinator.replyToApplicationShouldTerminate(true);
     EXPECT_EQ(terminations, 1);
 }
 
@@ -145,7 +152,7 @@ TEST_F(QuitCoordinatorTests, ASignalCountsFromTheLastAnswer)
     EXPECT_TRUE(endedBy.empty());
 
     // "keep running" starts the count afresh.
-    coordinator.replyToTermination(false);
+    coordinator.replyToApplicationShouldTerminate(false);
     std::raise(SIGINT);
     ASSERT_TRUE(waitFor([this] { return holds == 3; }));
     EXPECT_TRUE(endedBy.empty());
