@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -73,11 +75,27 @@ TEST_F(SingleInstanceGuardTests, AnotherDataFolderIsAnotherClient)
     EXPECT_NE(SingleInstanceGuard::keyName(1000, folder), SingleInstanceGuard::keyName(1001, folder));
 }
 
-TEST_F(SingleInstanceGuardTests, AStaleSocketIsReplacedAndTheKeyFreedWhenTheFirstEnds)
+// What a client killed outright leaves behind as well: its lock, naming a process that has gone.
+void leaveStaleLock(const QString &path)
+{
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        QLockFile lock(path);
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(SingleInstanceGuardTests, WhatAKilledClientLeftIsReplacedAndTheKeyFreedWhenTheFirstEnds)
 {
     {
         SingleInstanceGuard first(dataFolder("client"), runtime.path());
         leaveStaleSocket(first.socketPath());
+        leaveStaleLock(first.socketPath() + QStringLiteral(".lock"));
         ASSERT_EQ(first.claim(), Claim::first);
 
         SingleInstanceGuard second(dataFolder("client"), runtime.path());
