@@ -12,8 +12,8 @@ DiagnosticsViewController::DiagnosticsViewController(QObject *parent)
     if (!state) {
         return;
     }
-    for (const auto signal : {&AppState::languageChanged, &AppState::connectionStateChanged,
-                              &AppState::subscriptionChanged}) {
+    for (const auto signal :
+         {&AppState::languageChanged, &AppState::connectionStateChanged, &AppState::subscriptionChanged}) {
         connect(state, signal, this, &DiagnosticsViewController::factsChanged);
     }
     connect(&state->connection().vpnManager(), &VPNManagerService::statusChanged, this,

@@ -1,7 +1,7 @@
 #include "UI/Logs/LogListModel.h"
 
-#include "UI/Logs/LogLevelColor.h"
 #include "UI/LocalTime.h"
+#include "UI/Logs/LogLevelColor.h"
 
 LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -108,7 +108,10 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LogListModel::roleNames() const
 {
-    return {{timeRole, "time"}, {levelRole, "level"}, {sourceRole, "source"}, {messageRole, "message"},
+    return {{timeRole, "time"},
+            {levelRole, "level"},
+            {sourceRole, "source"},
+            {messageRole, "message"},
             {levelColorRole, "levelColor"}};
 }
 

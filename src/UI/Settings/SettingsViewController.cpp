@@ -60,7 +60,8 @@ SettingsViewController::SettingsViewController(QObject *parent)
       m_account(accountServices(m_state), ViewServices::clock(), SaveDialog::current(), this),
       m_billing(billingFetch(m_state), ViewServices::language(), UrlOpener::current(), this)
 {
-    connect(&m_account, &SettingsAccountController::resetConfirmChanged, this, &SettingsViewController::changed);
+    connect(&m_account, &SettingsAccountController::resetConfirmChanged, this,
+            &SettingsViewController::changed);
     connect(&m_account, &SettingsAccountController::logoutConfirmChanged, this,
             &SettingsViewController::changed);
     connect(&m_billing, &BillingPortalController::isOpeningBillingChanged, this,
@@ -68,9 +69,9 @@ SettingsViewController::SettingsViewController(QObject *parent)
     if (!m_state) {
         return;
     }
-    for (const auto signal : {&AppState::languageChanged, &AppState::appLanguageRawChanged,
-                              &AppState::protocolModeRawChanged, &AppState::subscriptionChanged,
-                              &AppState::userEmailChanged}) {
+    for (const auto signal :
+         {&AppState::languageChanged, &AppState::appLanguageRawChanged, &AppState::protocolModeRawChanged,
+          &AppState::subscriptionChanged, &AppState::userEmailChanged}) {
         connect(m_state, signal, this, &SettingsViewController::changed);
     }
 }
@@ -134,7 +135,8 @@ QVariantList SettingsViewController::planRows() const
 
 QString SettingsViewController::signedInEmail() const
 {
-    return m_state && m_state->userEmail() ? SettingsPresenter::signedInEmail(*m_state->userEmail()) : QString();
+    return m_state && m_state->userEmail() ? SettingsPresenter::signedInEmail(*m_state->userEmail())
+                                           : QString();
 }
 
 QString SettingsViewController::deviceName() const
