@@ -1,47 +1,21 @@
 #include "App/AppState.h"
-#include "UI/InterfaceEngine.h"
 
-#include "App/AppStateHarness.h"
-#include "UI/ViewFakes.h"
-#include "support/QmlHarness.h"
+#include "UI/ScreenFixture.h"
 
 #include <QFile>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
 // The diagnostics screen over the application state, with the clipboard and save dialog replaced.
-class QmlDiagnosticsView : public AppStateFixture
+class QmlDiagnosticsView : public ScreenFixture
 {
 protected:
     void SetUp() override
     {
-        AppStateFixture::SetUp();
-        Clipboard::setCurrent(&clipboard);
-        SaveDialog::setCurrent(&saveDialog);
+        ScreenFixture::SetUp();
         makeState();
-        InterfaceEngine::setAppState(state.get());
-        harness = std::make_unique<QmlHarness>();
-        ASSERT_TRUE(harness->load(R"(
-import QtQuick
-import Quorvane.UI
-DiagnosticsView {}
-)",
-                                  QSize(520, 640)))
-            << harness->errors().toStdString();
+        loadScreen("DiagnosticsView", QSize(520, 640));
     }
-
-    void TearDown() override
-    {
-        harness.reset();
-        InterfaceEngine::setAppState(nullptr);
-        Clipboard::setCurrent(nullptr);
-        SaveDialog::setCurrent(nullptr);
-        AppStateFixture::TearDown();
-    }
-
-    FakeClipboard clipboard;
-    FakeSaveDialog saveDialog;
-    std::unique_ptr<QmlHarness> harness;
 };
 
 TEST_F(QmlDiagnosticsView, ShowsThreeSectionsAndCopiesTheReport)

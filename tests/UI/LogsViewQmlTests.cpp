@@ -1,46 +1,23 @@
 #include "App/AppState.h"
 #include "UI/CopyConfirmation.h"
-#include "UI/InterfaceEngine.h"
 
-#include "App/AppStateHarness.h"
-#include "UI/ViewFakes.h"
-#include "support/QmlHarness.h"
+#include "UI/ScreenFixture.h"
 
 #include <QQuickItem>
 
 #include <cmath>
 
 // The logs screen over the application state's own log, on the state's virtual clock.
-class QmlLogsView : public AppStateFixture
+class QmlLogsView : public ScreenFixture
 {
 protected:
     void SetUp() override
     {
-        AppStateFixture::SetUp();
-        Clipboard::setCurrent(&clipboard);
+        ScreenFixture::SetUp();
         makeState();
     }
 
-    void TearDown() override
-    {
-        harness.reset();
-        InterfaceEngine::setAppState(nullptr);
-        Clipboard::setCurrent(nullptr);
-        AppStateFixture::TearDown();
-    }
-
-    void load()
-    {
-        InterfaceEngine::setAppState(state.get());
-        harness = std::make_unique<QmlHarness>();
-        ASSERT_TRUE(harness->load(R"(
-import QtQuick
-import Quorvane.UI
-LogsView {}
-)",
-                                  QSize(520, 360)))
-            << harness->errors().toStdString();
-    }
+    void load() { loadScreen("LogsView", QSize(520, 360)); }
 
     LogStore &log() { return state->connection().logStore(); }
     // Appends and waits for the store's flush and the view's scroll after it.
@@ -63,9 +40,6 @@ LogsView {}
                1;
     }
     bool atStart() const { return harness->property("logList", "atYBeginning").toBool(); }
-
-    FakeClipboard clipboard;
-    std::unique_ptr<QmlHarness> harness;
 };
 
 TEST_F(QmlLogsView, OpensAtTheOldestLineAndFollowsNewLinesAtTheStoresCap)

@@ -1,10 +1,7 @@
 #include "App/AppState.h"
-#include "UI/InterfaceEngine.h"
 #include "UI/Settings/SettingsAccountController.h"
 
-#include "App/AppStateHarness.h"
-#include "UI/ViewFakes.h"
-#include "support/QmlHarness.h"
+#include "UI/ScreenFixture.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -31,34 +28,18 @@ QStringList shownTexts(QQuickItem *item)
 } // namespace
 
 // The settings screen over an application state built from the fakes, driven by clicks.
-class QmlSettingsView : public AppStateFixture
+class QmlSettingsView : public ScreenFixture
 {
 protected:
-    void SetUp() override
+    void load() { loadScreen("SettingsView", QSize(560, 900)); }
+    // The account tab, signed in from the start with a stored device identifier.
+    void openAccountTabSignedInWithDevice()
     {
-        AppStateFixture::SetUp();
-        SaveDialog::setCurrent(&saveDialog);
-    }
-
-    void TearDown() override
-    {
-        harness.reset();
-        InterfaceEngine::setAppState(nullptr);
-        SaveDialog::setCurrent(nullptr);
-        AppStateFixture::TearDown();
-    }
-
-    void load()
-    {
-        InterfaceEngine::setAppState(state.get());
-        harness = std::make_unique<QmlHarness>();
-        ASSERT_TRUE(harness->load(R"(
-import QtQuick
-import Quorvane.UI
-SettingsView { objectName: "settings" }
-)",
-                                  QSize(560, 900)))
-            << harness->errors().toStdString();
+        storeSession();
+        store->saveString(QStringLiteral("DEVICE-1"), AppEnvironment::keychainService, deviceAccount);
+        makeState();
+        load();
+        openTab(3);
     }
 
     QStringList texts() { return shownTexts(harness->root()); }
@@ -73,8 +54,7 @@ SettingsView { objectName: "settings" }
         settle();
     }
 
-    FakeSaveDialog saveDialog;
-    std::unique_ptr<QmlHarness> harness;
+    const QString deviceAccount = QStringLiteral("device.id");
 };
 
 TEST_F(QmlSettingsView, ChoosingChineseSwitchesTheScreenAndTheStateAtOnceAndBackAgain)
@@ -180,15 +160,14 @@ TEST_F(QmlSettingsView, ResetArmsOnTheFirstTapAndDisarmsFourSecondsLater)
 TEST_F(QmlSettingsView, TwoTapsOnResetDeleteTheDeviceIdentifierAndSignOut)
 {
     storeSession();
-    store->saveString(QStringLiteral("DEVICE-1"), AppEnvironment::keychainService,
-                      QStringLiteral("device.id"));
+    store->saveString(QStringLiteral("DEVICE-1"), AppEnvironment::keychainService, deviceAccount);
     makeState();
     load();
     openTab(3);
 
     harness->click(QStringLiteral("resetDeviceRow"));
     harness->click(QStringLiteral("resetDeviceRow"));
-    EXPECT_FALSE(store->loadString(AppEnvironment::keychainService, QStringLiteral("device.id")).has_value());
+    EXPECT_FALSE(store->loadString(AppEnvironment::keychainService, deviceAccount).has_value());
     ASSERT_TRUE(stepUntil([&] { return !state->isLoggedIn(); }));
     EXPECT_EQ(rowTitle(QStringLiteral("resetDeviceRow")), QStringLiteral("reset device registration"));
 }
@@ -196,8 +175,7 @@ TEST_F(QmlSettingsView, TwoTapsOnResetDeleteTheDeviceIdentifierAndSignOut)
 TEST_F(QmlSettingsView, TwoTapsOnClearSavedLoginSignOutAndKeepTheDeviceIdentifier)
 {
     storeSession();
-    store->saveString(QStringLiteral("DEVICE-1"), AppEnvironment::keychainService,
-                      QStringLiteral("device.id"));
+    store->saveString(QStringLiteral("DEVICE-1"), AppEnvironment::keychainService, deviceAccount);
     makeState();
     load();
     openTab(3);
@@ -208,8 +186,7 @@ TEST_F(QmlSettingsView, TwoTapsOnClearSavedLoginSignOutAndKeepTheDeviceIdentifie
     harness->click(QStringLiteral("clearSavedLoginRow"));
     EXPECT_EQ(rowTitle(QStringLiteral("clearSavedLoginRow")), QStringLiteral("clear saved login"));
     ASSERT_TRUE(stepUntil([&] { return !state->isLoggedIn(); }));
-    EXPECT_EQ(store->loadString(AppEnvironment::keychainService, QStringLiteral("device.id")),
-              QStringLiteral("DEVICE-1"));
+    EXPECT_EQ(store->loadString(AppEnvironment::keychainService, deviceAccount), QStringLiteral("DEVICE-1"));
 }
 
 TEST_F(QmlSettingsView, TheBillingRowShowsARefusedAddressAsAnErrorAndOpensNothing)
@@ -220,8 +197,6 @@ TEST_F(QmlSettingsView, TheBillingRowShowsARefusedAddressAsAnErrorAndOpensNothin
     openTab(2);
     EXPECT_TRUE(texts().contains(QStringLiteral("loading…")));
 
-    FakeUrlOpener opener;
-    UrlOpener::setCurrent(&opener);
     api->billingPortals.answer = [] {
         return BillingPortalResponse{QUrl(QStringLiteral("http://billing.example.com/x"))};
     };
@@ -231,9 +206,8 @@ TEST_F(QmlSettingsView, TheBillingRowShowsARefusedAddressAsAnErrorAndOpensNothin
                     .toString()
                     .startsWith(QStringLiteral("couldn't open the billing portal — ")));
     EXPECT_EQ(rowTitle(QStringLiteral("billingRow")), QStringLiteral("manage subscription"));
-    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(urlOpener.opened.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
-    UrlOpener::setCurrent(nullptr);
 }
 
 TEST_F(QmlSettingsView, TheAccountTabShowsTheSignedInAddressAndExportsThroughTheSaveDialog)
