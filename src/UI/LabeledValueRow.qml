@@ -1,4 +1,3 @@
-import QtQuick
 import Quorvane.UI.Components
 
 // One row of a list of { label, value } maps, as the presenters give them; past the list's end it takes
