@@ -28,6 +28,17 @@ std::function<void(const SceneContext &, bool)> onTab(const char *tab)
     };
 }
 
+// The reset row after its first tap: armed, with its hint under the tab.
+void armReset(const SceneContext &context, bool shown)
+{
+    onTab("account")(context, shown);
+    if (shown) {
+        if (auto *row = context.root->findChild<QQuickItem *>(QStringLiteral("resetDeviceRow"))) {
+            QMetaObject::invokeMethod(row, "clicked");
+        }
+    }
+}
+
 LogStore &sceneLog()
 {
     return SceneState::shared().connection().logStore();
@@ -85,6 +96,8 @@ const SceneRegistration settingsBilling{
     {"settings-billing", "SettingsScene.qml", {620, 640}, onTab("billing")}};
 const SceneRegistration settingsAccount{
     {"settings-account", "SettingsScene.qml", {620, 760}, onTab("account")}};
+const SceneRegistration settingsAccountArmed{
+    {"settings-account-armed", "SettingsScene.qml", {620, 760}, armReset}};
 const SceneRegistration logs{{"logs", "LogsScene.qml", {640, 560}, fillLog}};
 const SceneRegistration logsEmpty{{"logs-empty", "LogsScene.qml", {640, 560}, emptyLog}};
 const SceneRegistration diagnostics{
