@@ -1,5 +1,18 @@
 #include "UI/SubscriptionFacts.h"
 
+#include "UI/Formatting.h"
+
+SubscriptionFacts SubscriptionFacts::of(const SubscriptionStatus &status, const QLocale &locale,
+                                        const QTimeZone &zone)
+{
+    return {status.planName,
+            status.active,
+            Formatting::mediumDate(status.expiresAt, locale, zone),
+            Formatting::byteCount(status.trafficUsedBytes),
+            status.registeredDevices,
+            status.deviceLimit};
+}
+
 QString SubscriptionFacts::statusWord(AppLanguage language) const
 {
     return active ? AppLanguages::text(language, QStringLiteral("active"), QStringLiteral("有效"))

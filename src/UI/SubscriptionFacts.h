@@ -1,6 +1,10 @@
 #pragma once
 
 #include "App/AppLanguage.h"
+#include "Core/API/APIModels.h"
+
+#include <QLocale>
+#include <QTimeZone>
 
 #include <QString>
 
@@ -16,6 +20,11 @@ struct SubscriptionFacts
     QString dataUsed;
     qint64 registeredDevices = 0;
     qint64 deviceLimit = 0;
+
+    // The service's record written out: the date in the medium style for the locale's calendar day in
+    // zone, the bytes in binary units.
+    static SubscriptionFacts of(const SubscriptionStatus &status, const QLocale &locale = QLocale::system(),
+                                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     // "active" or "expired" in the language.
     QString statusWord(AppLanguage language) const;

@@ -1,8 +1,12 @@
 #include "UI/Logs/LogListModel.h"
 
+#include "UI/Logs/LogLevelColor.h"
+#include "UI/Theme.h"
+
 #include "support/VirtualClock.h"
 
 #include <QAbstractItemModelTester>
+#include <QColor>
 #include <QDateTime>
 #include <QSignalSpy>
 
@@ -110,6 +114,23 @@ TEST_F(LogListModelTest, RolesShowTimeLevelSourceAndMessage)
     EXPECT_EQ(names.value(LogListModel::levelRole), "level");
     EXPECT_EQ(names.value(LogListModel::sourceRole), "source");
     EXPECT_EQ(names.value(LogListModel::messageRole), "message");
+    EXPECT_EQ(names.value(LogListModel::levelColorRole), "levelColor");
+    EXPECT_EQ(index.data(LogListModel::levelColorRole).value<QColor>(), QColor(245, 166, 35));
+}
+
+TEST(LogLevelColorTest, EachLevelHasItsPaletteColour)
+{
+    const struct
+    {
+        LogLine::Level level;
+        QColor colour;
+    } cases[] = {{LogLine::Level::debug, Theme::Color::muted2()},
+                 {LogLine::Level::info, Theme::Color::greenDark()},
+                 {LogLine::Level::warn, QColor(245, 166, 35)},
+                 {LogLine::Level::error, Theme::Color::red()}};
+    for (const auto &entry : cases) {
+        EXPECT_EQ(logLevelColor(entry.level), entry.colour) << LogLine::rawValue(entry.level).toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
 #include "SceneRegistry.h"
+#include "SceneState.h"
 
 #include "UI/InterfaceEngine.h"
 #include "UI/Motion.h"
@@ -68,6 +69,22 @@ bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, 
     return true;
 }
 
+bool renderAll(const QDir &folder, const QStringList &wanted)
+{
+    QQmlEngine engine;
+    InterfaceEngine::prepare(engine);
+    bool ok = true;
+    for (const Scene &scene : SceneRegistry::all()) {
+        if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
+            continue;
+        }
+        for (const Rendering &rendering : renderings) {
+            ok = render(engine, scene, rendering, folder) && ok;
+        }
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,16 +105,9 @@ int main(int argc, char **argv)
     const QStringList wanted = arguments.mid(1);
 
     Motion::shared()->setInstant(true);
-    QQmlEngine engine;
-    InterfaceEngine::prepare(engine);
-    bool ok = true;
-    for (const Scene &scene : SceneRegistry::all()) {
-        if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
-            continue;
-        }
-        for (const Rendering &rendering : renderings) {
-            ok = render(engine, scene, rendering, folder) && ok;
-        }
-    }
+    // Before the engine, so that the screens see it as AppState; taken down after the engine.
+    SceneState::install();
+    const bool ok = renderAll(folder, wanted);
+    SceneState::uninstall();
     return ok ? 0 : 1;
 }

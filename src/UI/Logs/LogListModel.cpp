@@ -1,6 +1,7 @@
 #include "UI/Logs/LogListModel.h"
 
 #include "UI/LocalTime.h"
+#include "UI/Logs/LogLevelColor.h"
 
 LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -95,6 +96,8 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
         return LogLine::rawValue(line.level);
     case sourceRole:
         return LogLine::rawValue(line.source);
+    case levelColorRole:
+        return logLevelColor(line.level);
     case messageRole:
     case Qt::DisplayRole:
         return line.message;
@@ -105,7 +108,11 @@ QVariant LogListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> LogListModel::roleNames() const
 {
-    return {{timeRole, "time"}, {levelRole, "level"}, {sourceRole, "source"}, {messageRole, "message"}};
+    return {{timeRole, "time"},
+            {levelRole, "level"},
+            {sourceRole, "source"},
+            {messageRole, "message"},
+            {levelColorRole, "levelColor"}};
 }
 
 QString LogListModel::timeText(std::chrono::system_clock::time_point timestamp)

@@ -27,6 +27,8 @@ public:
         // The raw texts "app", "sing-box", "helper", "system".
         sourceRole,
         messageRole,
+        // The level badge's colour.
+        levelColorRole,
     };
     Q_ENUM(Role)
 

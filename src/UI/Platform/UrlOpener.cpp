@@ -18,6 +18,20 @@ UrlOpener &UrlOpener::system()
     return opener;
 }
 
+namespace {
+UrlOpener *currentOpener = nullptr;
+}
+
+UrlOpener &UrlOpener::current()
+{
+    return currentOpener ? *currentOpener : system();
+}
+
+void UrlOpener::setCurrent(UrlOpener *opener)
+{
+    currentOpener = opener;
+}
+
 bool UrlOpener::isOpenableServiceURL(const QUrl &url)
 {
     return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&

@@ -11,6 +11,10 @@ public:
 
     // The desktop's handler.
     static UrlOpener &system();
+    // The process-wide opener that views made from QML use: the desktop's unless replaced.
+    static UrlOpener &current();
+    // Replaces the process-wide opener (tests, screenshots); nullptr restores the desktop's. Not owned.
+    static void setCurrent(UrlOpener *opener);
     // Whether an address that came from the service may be opened: https with a host, nothing else.
     static bool isOpenableServiceURL(const QUrl &url);
 };

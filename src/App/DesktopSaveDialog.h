@@ -1,0 +1,16 @@
+#pragma once
+
+#include "UI/Platform/SaveDialog.h"
+
+class QFileDialog;
+
+// The desktop's modal save dialog for plain-text files. Needs a QApplication; the program installs it
+// with SaveDialog::setCurrent() at start. Built apart from the core, which does not link Qt Widgets.
+class DesktopSaveDialog final : public SaveDialog
+{
+public:
+    std::optional<QString> choosePath(const QString &proposedName) override;
+
+    // Plain-text files only, saving, with proposedName filled in, in the user's documents folder.
+    static void configure(QFileDialog &dialog, const QString &proposedName);
+};

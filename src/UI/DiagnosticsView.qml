@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorvane.App
+import Quorvane.UI.Components
+
+// The facts of the diagnostics report as grouped rows, a note on redaction, and copy and export of the
+// report. Content only: the dashboard's pop-up gives the title and the close button.
+Item {
+    id: root
+
+    // Reads the language, so that every text follows a switch at once.
+    function t(english, chinese) {
+        return AppState.language === "chinese" ? chinese : english;
+    }
+
+    implicitWidth: 480
+    implicitHeight: 320
+
+    DiagnosticsViewController {
+        id: diagnostics
+    }
+
+    Flickable {
+        id: scroller
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: note.top
+        anchors.bottomMargin: 16
+        contentWidth: width
+        contentHeight: sections.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        Column {
+            id: sections
+            width: scroller.width
+            topPadding: 4
+            bottomPadding: 4
+            spacing: 14
+
+            Repeater {
+                model: diagnostics.sectionList
+
+                QVSection {
+                    id: section
+
+                    required property var modelData
+
+                    objectName: "diagnosticsSection"
+                    width: sections.width
+                    title: modelData.title
+
+                    LabeledValueRow {
+                        rows: section.modelData.rows
+                        index: 0
+                    }
+                    LabeledValueRow {
+                        rows: section.modelData.rows
+                        index: 1
+                    }
+                    LabeledValueRow {
+                        rows: section.modelData.rows
+                        index: 2
+                    }
+                    LabeledValueRow {
+                        rows: section.modelData.rows
+                        index: 3
+                    }
+                    LabeledValueRow {
+                        rows: section.modelData.rows
+                        index: 4
+                    }
+                }
+            }
+        }
+    }
+
+    Text {
+        id: note
+        objectName: "redactionNote"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: buttons.top
+        anchors.bottomMargin: 16
+        text: diagnostics.note
+        color: Theme.color.muted3
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.bottom: exportMessage.visible ? exportMessage.top : parent.bottom
+        anchors.bottomMargin: exportMessage.visible ? 16 : 0
+        spacing: 8
+
+        OutlinePillButtonStyle {
+            objectName: "copyReportButton"
+            text: diagnostics.copied ? root.t("copied", "已复制") : root.t("copy report", "复制报告")
+            onClicked: diagnostics.copyReport()
+        }
+        GreenPillButtonStyle {
+            objectName: "exportButton"
+            text: root.t("export…", "导出…")
+            onClicked: diagnostics.exportReport()
+        }
+    }
+
+    Text {
+        id: exportMessage
+        objectName: "exportMessage"
+        visible: diagnostics.exportMessage !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        text: diagnostics.exportMessage
+        horizontalAlignment: Text.AlignRight
+        color: Theme.color.muted2
+        font.pixelSize: 11
+        wrapMode: Text.Wrap
+    }
+}

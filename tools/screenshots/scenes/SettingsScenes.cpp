@@ -1,0 +1,110 @@
+// The settings card on each tab, the logs pop-up with lines of every level and empty, and the
+// diagnostics pop-up, over the scene state.
+
+#include "SceneRegistry.h"
+#include "SceneState.h"
+
+#include "App/AppState.h"
+#include "Core/Logs/LogStore.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+// The screens read the language from the state, which outlives every scene.
+void useLanguage(const SceneContext &context)
+{
+    SceneState::shared().setAppLanguageRaw(AppLanguages::rawValue(context.language));
+}
+
+std::function<void(const SceneContext &, bool)> onTab(const char *tab)
+{
+    return [tab](const SceneContext &context, bool shown) {
+        if (!shown) {
+            useLanguage(context);
+            context.root->setProperty("tab", QString::fromLatin1(tab));
+        }
+    };
+}
+
+// The reset row after its first tap: armed, with its hint under the tab.
+void armReset(const SceneContext &context, bool shown)
+{
+    onTab("account")(context, shown);
+    if (shown) {
+        if (auto *row = context.root->findChild<QQuickItem *>(QStringLiteral("resetDeviceRow"))) {
+            QMetaObject::invokeMethod(row, "clicked");
+        }
+    }
+}
+
+LogStore &sceneLog()
+{
+    return SceneState::shared().connection().logStore();
+}
+
+void fillLog(const SceneContext &context, bool shown)
+{
+    using Level = LogLine::Level;
+    using Source = LogLine::Source;
+    if (shown) {
+        // The store publishes after its short delay.
+        QTest::qWait(int(LogStore::flushDelay.count()) * 2);
+        return;
+    }
+    useLanguage(context);
+    sceneLog().clear();
+    const struct
+    {
+        Source source;
+        Level level;
+        const char *message;
+    } lines[] = {
+        {Source::app, Level::info, "signed in"},
+        {Source::app, Level::debug, "dashboard refresh: subscription, servers, config"},
+        {Source::helper, Level::info, "tunnel profile loaded"},
+        {Source::singBox, Level::info, "inbound/tun[tun-in]: started at qv0"},
+        {Source::singBox, Level::warn,
+         "outbound/trojan[proxy]: tls handshake took 1840 ms to [redacted]:443; retrying with a fresh "
+         "connection before the route is marked slow"},
+        {Source::system, Level::warn, "network path changed: wifi → wired"},
+        {Source::singBox, Level::error, "dns: exchange failed for api.example.com: i/o timeout"},
+        {Source::app, Level::debug, "latency probe: 6 servers, 5 answered"},
+        {Source::helper, Level::error, "route install failed: permission denied"},
+        {Source::app, Level::info, "connected"},
+    };
+    Clock &clock = SceneState::shared().clock();
+    for (const auto &line : lines) {
+        sceneLog().append(LogLine::make(line.source, line.level, QString::fromUtf8(line.message), clock));
+    }
+}
+
+void emptyLog(const SceneContext &context, bool shown)
+{
+    if (!shown) {
+        useLanguage(context);
+        sceneLog().clear();
+    }
+}
+
+const SceneRegistration settingsGeneral{
+    {"settings-general", "SettingsScene.qml", {620, 1180}, onTab("general")}};
+const SceneRegistration settingsAdvanced{
+    {"settings-advanced", "SettingsScene.qml", {620, 640}, onTab("advanced")}};
+const SceneRegistration settingsBilling{
+    {"settings-billing", "SettingsScene.qml", {620, 640}, onTab("billing")}};
+const SceneRegistration settingsAccount{
+    {"settings-account", "SettingsScene.qml", {620, 760}, onTab("account")}};
+const SceneRegistration settingsAccountArmed{
+    {"settings-account-armed", "SettingsScene.qml", {620, 760}, armReset}};
+const SceneRegistration logs{{"logs", "LogsScene.qml", {640, 560}, fillLog}};
+const SceneRegistration logsEmpty{{"logs-empty", "LogsScene.qml", {640, 560}, emptyLog}};
+const SceneRegistration diagnostics{
+    {"diagnostics", "DiagnosticsScene.qml", {620, 820}, [](const SceneContext &context, bool shown) {
+         if (!shown) {
+             useLanguage(context);
+         }
+     }}};
+
+} // namespace
