@@ -392,10 +392,12 @@ Item {
                     verticalPadding: 3
                     color: Theme.color.torrelLeft
 
+                    readonly property bool showsToolTip: healthHover.hovered
+
                     HoverHandler {
                         id: healthHover
                     }
-                    ToolTip.visible: healthHover.hovered
+                    ToolTip.visible: showsToolTip
                     ToolTip.text: row.healthTooltip
                     ToolTip.delay: 500
                 }
