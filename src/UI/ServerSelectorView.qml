@@ -165,19 +165,17 @@ Item {
                     size: 13
                     color: Theme.color.greenDark
                 }
+                // Left-aligned in all the width the row can give, so it wraps only when it must.
                 Text {
                     objectName: "serverSelectorFooterMessage"
-                    // Takes the width it needs and wraps once the row has no more to give.
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
                     wrapMode: Text.Wrap
                     text: root.controller.footerMessage
                     color: Theme.color.muted2
                     font.pixelSize: 12
                 }
+                // The least room before the button.
                 Item {
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 8
                     Layout.preferredWidth: 8
                 }
                 GreenPillButtonStyle {

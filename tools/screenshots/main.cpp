@@ -1,6 +1,7 @@
 // Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "SceneAppState.h"
 #include "SceneRegistry.h"
 
 #include "UI/InterfaceEngine.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -29,8 +31,14 @@ struct Rendering
 
 constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::chinese, "zh"}};
 
-bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, const QDir &folder)
+bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 {
+    // A fresh state for each picture; its engine is made after it, since an engine keeps the AppState
+    // singleton it first handed out.
+    SceneAppState app(rendering.language);
+    InterfaceEngine::setAppState(&app.state());
+    QQmlEngine engine;
+    InterfaceEngine::prepare(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));
     std::unique_ptr<QObject> object(component.create());
     auto *root = qobject_cast<QQuickItem *>(object.get());
@@ -44,7 +52,7 @@ bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, 
     root->setParentItem(window.contentItem());
     root->setSize(scene.size);
     root->setProperty("language", AppLanguages::rawValue(rendering.language));
-    const SceneContext context{root, &window, rendering.language};
+    const SceneContext context{root, &window, rendering.language, &app};
     if (scene.setup) {
         scene.setup(context, false);
     }
@@ -87,16 +95,19 @@ int main(int argc, char **argv)
     }
     const QStringList wanted = arguments.mid(1);
 
+    // The scenes' application states keep their files here, never in the user's folders.
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        qputenv(variable, QFile::encodeName(home.filePath(QString::fromLatin1(variable))));
+    }
     Motion::shared()->setInstant(true);
-    QQmlEngine engine;
-    InterfaceEngine::prepare(engine);
     bool ok = true;
     for (const Scene &scene : SceneRegistry::all()) {
         if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
             continue;
         }
         for (const Rendering &rendering : renderings) {
-            ok = render(engine, scene, rendering, folder) && ok;
+            ok = render(scene, rendering, folder) && ok;
         }
     }
     return ok ? 0 : 1;

@@ -1,0 +1,74 @@
+#include "SceneAppState.h"
+
+#include "App/AppEnvironment.h"
+#include "Core/API/APIError.h"
+#include "Core/Security/InMemoryKeychainStore.h"
+#include "support/FakeLoginItemService.h"
+#include "support/FakePathSource.h"
+#include "support/FakePowerSource.h"
+#include "support/VirtualTime.h"
+
+namespace {
+
+std::shared_ptr<InMemoryKeychainStore> signedInKeychain()
+{
+    auto keychain = std::make_shared<InMemoryKeychainStore>();
+    keychain->saveString(QStringLiteral("ACCESS-0"), AppEnvironment::keychainService,
+                         QStringLiteral("auth.access_token"));
+    keychain->saveString(QStringLiteral("REFRESH-0"), AppEnvironment::keychainService,
+                         QStringLiteral("auth.refresh_token"));
+    return keychain;
+}
+
+} // namespace
+
+SceneAppState::SceneAppState(AppLanguage language)
+    : m_keychain(signedInKeychain()), m_api(std::make_shared<ControlledAPIClient>())
+{
+    m_api->answerSignInAndRefresh();
+    AppState::Services services;
+    services.clock = &m_clock;
+    services.settings = &m_settings;
+    services.tunnelSystem = &m_tunnels;
+    services.pathSource = std::make_unique<FakePathSource>();
+    services.powerSource = std::make_shared<FakePowerSource>();
+    // Nothing listens there: the engine pollers fail at once.
+    services.engineAPIBase = QStringLiteral("http://127.0.0.1:9");
+    services.loginItems = std::make_shared<FakeLoginItemService>();
+    services.openURL = [](const QUrl &) { return true; };
+    services.quit = [] {};
+    auto env = std::make_unique<AppEnvironment>(m_keychain, nullptr, m_api, nullptr, std::nullopt, true,
+                                                m_settings);
+    m_state = std::make_unique<AppState>(std::move(env), std::move(services));
+    m_state->setAppLanguageRaw(AppLanguages::rawValue(language));
+}
+
+SceneAppState::~SceneAppState()
+{
+    // A refresh the scene left waiting ends before the state does.
+    m_api->serverLists.failAll(APIError::timeout());
+    VirtualTime::settle();
+    m_state->ping().stop();
+    m_state.reset();
+    VirtualTime::settle();
+}
+
+void SceneAppState::showServers(const QList<ServerSummary> &servers, const std::optional<QString> &recommended,
+                                const PingService::Samples &samples)
+{
+    m_samples = samples;
+    m_api->serverLists.answer = [servers, recommended] { return ServerListResponse{servers, recommended}; };
+    m_state->startServersRefresh();
+    settle();
+}
+
+void SceneAppState::settle()
+{
+    VirtualTime::settle();
+    if (m_state->ping().isRunning()) {
+        // Without targets the prober stops and forgets what it measured.
+        m_state->ping().start({}, AppState::pingInterval);
+        m_state->ping().supplySamples(m_samples);
+        VirtualTime::settle();
+    }
+}
