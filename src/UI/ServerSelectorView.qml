@@ -26,12 +26,7 @@ Item {
 
     ServerSelectorSource {
         id: source
-    }
-
-    Binding {
-        target: root.controller
-        property: "hasDone"
-        value: root.showsDone
+        controller.hasDone: root.showsDone
     }
 
     Rectangle {
@@ -137,7 +132,7 @@ Item {
 
             delegate: ServerRow {
                 id: delegateRow
-                width: ListView.view.width
+                width: list.width
                 onTapped: delegateRow.isAuto ? root.controller.selectAutomatic()
                                              : root.controller.selectServer(delegateRow.serverId)
             }
@@ -219,8 +214,11 @@ Item {
         id: capsule
 
         property alias text: label.text
-        property alias font: label.font
         property alias textColor: label.color
+        property real fontSize: 10
+        property int fontWeight: Font.DemiBold
+        // Empty: the interface font.
+        property string fontFamily
         property color dot: "transparent"
         property real dotSize: 0
         property real spacing: 0
@@ -249,6 +247,9 @@ Item {
             Text {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: capsule.fontSize
+                font.weight: capsule.fontWeight
+                font.family: capsule.fontFamily !== "" ? capsule.fontFamily : Qt.application.font.family
             }
         }
     }
@@ -340,8 +341,8 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.region
                         textColor: Theme.color.muted
-                        font.pixelSize: 9
-                        font.weight: Font.ExtraBold
+                        fontSize: 9
+                        fontWeight: Font.ExtraBold
                         horizontalPadding: 5
                         verticalPadding: 1
                         color: Theme.color.torrelLeft
@@ -368,8 +369,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.recommendedText
                     textColor: Theme.color.greenDark
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
+                    fontSize: 10
+                    fontWeight: Font.DemiBold
                     horizontalPadding: 6
                     verticalPadding: 2
                     color: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.15)
@@ -381,8 +382,8 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.healthText
                     textColor: Theme.color.muted2
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
+                    fontSize: 10
+                    fontWeight: Font.DemiBold
                     dot: row.healthColor
                     dotSize: 7
                     spacing: 4
@@ -405,9 +406,9 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.pingText
                     textColor: Theme.color.muted2
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    font.family: Theme.monospaceFamily
+                    fontSize: 11
+                    fontWeight: Font.Medium
+                    fontFamily: Theme.monospaceFamily
                     dot: row.pingColor
                     dotSize: 8
                     spacing: 6

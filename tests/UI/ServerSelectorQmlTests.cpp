@@ -197,11 +197,11 @@ TEST_F(QmlServerSelector, RowsHoverAndToolTipsOutliveNewSamplesAndReordering)
 
     // b becomes the fastest and moves up; the row is moved, not made again.
     supply({{"a", 40}, {"b", 10}, {"c", 200}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownOrder() == QStringList({"auto", "b", "a", "c"}); }))
-        << shownOrder().join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shownOrder() == QStringList({"auto", "b", "a", "c"});
+    })) << shownOrder().join(' ').toStdString();
     EXPECT_EQ(harness->item(QStringLiteral("serverRow-b")), rowB.data());
 }
-
 
 TEST_F(QmlServerSelector, AnEmptyListShowsItsTextWithoutRowsAndKeepsTheRefreshButton)
 {
@@ -245,7 +245,8 @@ TEST_F(QmlServerSelector, TextsFollowALanguageChangeWhileShown)
     settle();
     EXPECT_EQ(harness->property(QStringLiteral("serverRow-auto"), "name").toString(), QStringLiteral("自动"));
     EXPECT_EQ(harness->property(QStringLiteral("serverHealth-a"), "text").toString(), QStringLiteral("畅通"));
-    EXPECT_EQ(harness->property(QStringLiteral("serverSelectorDone"), "text").toString(), QStringLiteral("完成"));
+    EXPECT_EQ(harness->property(QStringLiteral("serverSelectorDone"), "text").toString(),
+              QStringLiteral("完成"));
     // A notice keeps the words it was given.
     EXPECT_EQ(footerMessage(), saved);
 }

@@ -46,7 +46,8 @@ TEST_F(ServerSelectorSourceTest, SamplesReachTheirServersThroughThePingKey)
     // A new figure that keeps the order is one row's change, never a move.
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
-    state->ping().supplySamples({{"h.example:443", measuredSample(45)}, {"t.example:8443", measuredSample(60)}});
+    state->ping().supplySamples(
+        {{"h.example:443", measuredSample(45)}, {"t.example:8443", measuredSample(60)}});
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 1);
     EXPECT_EQ(changed.first().at(1).toModelIndex().row(), 1);

@@ -37,8 +37,8 @@ SceneAppState::SceneAppState(AppLanguage language)
     services.loginItems = std::make_shared<FakeLoginItemService>();
     services.openURL = [](const QUrl &) { return true; };
     services.quit = [] {};
-    auto env = std::make_unique<AppEnvironment>(m_keychain, nullptr, m_api, nullptr, std::nullopt, true,
-                                                m_settings);
+    auto env =
+        std::make_unique<AppEnvironment>(m_keychain, nullptr, m_api, nullptr, std::nullopt, true, m_settings);
     m_state = std::make_unique<AppState>(std::move(env), std::move(services));
     m_state->setAppLanguageRaw(AppLanguages::rawValue(language));
 }
@@ -53,7 +53,8 @@ SceneAppState::~SceneAppState()
     VirtualTime::settle();
 }
 
-void SceneAppState::showServers(const QList<ServerSummary> &servers, const std::optional<QString> &recommended,
+void SceneAppState::showServers(const QList<ServerSummary> &servers,
+                                const std::optional<QString> &recommended,
                                 const PingService::Samples &samples)
 {
     m_samples = samples;

@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>

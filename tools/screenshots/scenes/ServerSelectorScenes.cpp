@@ -41,8 +41,8 @@ const Listed everyBand[] = {
      std::nullopt},
 };
 
-const char *const manyCities[] = {"Tokyo", "Osaka", "Seoul", "Taipei", "Hong Kong", "Singapore",
-                                  "Sydney", "Mumbai", "Frankfurt", "London", "New York", "Seattle"};
+const char *const manyCities[] = {"Tokyo",  "Osaka",  "Seoul",     "Taipei", "Hong Kong", "Singapore",
+                                  "Sydney", "Mumbai", "Frankfurt", "London", "New York",  "Seattle"};
 
 ServerSummary summary(const QString &id, const QString &name, int sortOrder)
 {
@@ -71,8 +71,8 @@ void showEveryBand(SceneAppState &app)
         server.cpuPct = listed.cpu;
         server.memPct = listed.memory;
         if (listed.latency) {
-            samples[ServerPing::key(server)] = *listed.latency < 0 ? measuredSample(2000, false)
-                                                                   : measuredSample(*listed.latency);
+            samples[ServerPing::key(server)] =
+                *listed.latency < 0 ? measuredSample(2000, false) : measuredSample(*listed.latency);
         }
         servers.append(server);
     }
@@ -188,14 +188,14 @@ const SceneRegistration list{
     {"server-selector", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<nothing>}};
 const SceneRegistration chosen{
     {"server-selector-chosen", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<chooseOsaka>}};
-const SceneRegistration refreshing{{"server-selector-refreshing", "ServerSelectorPopUpScene.qml", popUp,
-                                    everyBandThen<refreshUnanswered>}};
-const SceneRegistration refreshed{{"server-selector-refreshed", "ServerSelectorPopUpScene.qml", popUp,
-                                   everyBandThen<refreshAnswered>}};
-const SceneRegistration refreshFailed{{"server-selector-refresh-failed", "ServerSelectorPopUpScene.qml",
-                                       popUp, everyBandThen<refreshFailing>}};
-const SceneRegistration toolTip{{"server-selector-tooltip", "ServerSelectorPopUpScene.qml", popUp,
-                                 everyBandThen<hoverHealthBadge>}};
+const SceneRegistration refreshing{
+    {"server-selector-refreshing", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<refreshUnanswered>}};
+const SceneRegistration refreshed{
+    {"server-selector-refreshed", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<refreshAnswered>}};
+const SceneRegistration refreshFailed{
+    {"server-selector-refresh-failed", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<refreshFailing>}};
+const SceneRegistration toolTip{
+    {"server-selector-tooltip", "ServerSelectorPopUpScene.qml", popUp, everyBandThen<hoverHealthBadge>}};
 const SceneRegistration empty{{"server-selector-empty", "ServerSelectorPopUpScene.qml", {640, 420}, {}}};
 const SceneRegistration scrolling{
     {"server-selector-long", "ServerSelectorPopUpScene.qml", popUp, manyServers}};
