@@ -3,9 +3,8 @@
 #include "App/AppEnvironment.h"
 #include "Core/API/APIError.h"
 #include "Core/Security/InMemoryKeychainStore.h"
+#include "support/AppStateFakes.h"
 #include "support/FakeLoginItemService.h"
-#include "support/FakePathSource.h"
-#include "support/FakePowerSource.h"
 #include "support/VirtualTime.h"
 
 namespace {
@@ -13,10 +12,7 @@ namespace {
 std::shared_ptr<InMemoryKeychainStore> signedInKeychain()
 {
     auto keychain = std::make_shared<InMemoryKeychainStore>();
-    keychain->saveString(QStringLiteral("ACCESS-0"), AppEnvironment::keychainService,
-                         QStringLiteral("auth.access_token"));
-    keychain->saveString(QStringLiteral("REFRESH-0"), AppEnvironment::keychainService,
-                         QStringLiteral("auth.refresh_token"));
+    AppStateFakes::storeSession(*keychain);
     return keychain;
 }
 
@@ -26,15 +22,8 @@ SceneAppState::SceneAppState(AppLanguage language)
     : m_keychain(signedInKeychain()), m_api(std::make_shared<ControlledAPIClient>())
 {
     m_api->answerSignInAndRefresh();
-    AppState::Services services;
-    services.clock = &m_clock;
-    services.settings = &m_settings;
-    services.tunnelSystem = &m_tunnels;
-    services.pathSource = std::make_unique<FakePathSource>();
-    services.powerSource = std::make_shared<FakePowerSource>();
-    // Nothing listens there: the engine pollers fail at once.
-    services.engineAPIBase = QStringLiteral("http://127.0.0.1:9");
-    services.loginItems = std::make_shared<FakeLoginItemService>();
+    AppState::Services services =
+        AppStateFakes::services(m_clock, m_settings, m_tunnels, std::make_shared<FakeLoginItemService>());
     services.openURL = [](const QUrl &) { return true; };
     services.quit = [] {};
     auto env =
