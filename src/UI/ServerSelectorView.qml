@@ -71,7 +71,8 @@ Item {
             Rectangle {
                 id: refreshButton
                 objectName: "serverSelectorRefresh"
-                readonly property bool enabled: !root.controller.isRefreshing
+                // Off while a refresh runs, so a second press does nothing.
+                enabled: !root.controller.isRefreshing
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 22
@@ -99,7 +100,6 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: refreshButton.enabled
                     onClicked: root.controller.refresh()
                 }
             }
@@ -139,7 +139,6 @@ Item {
         }
 
         Rectangle {
-            id: footer
             objectName: "serverSelectorFooter"
             visible: root.controller.footerShown
             width: parent.width
@@ -325,7 +324,6 @@ Item {
                     spacing: 6
 
                     Text {
-                        id: nameText
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - (regionChip.visible ? regionChip.width + 6 : 0))
                         elide: Text.ElideRight
@@ -376,7 +374,6 @@ Item {
                     color: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.15)
                 }
                 Capsule {
-                    id: healthBadge
                     objectName: "serverHealth-" + row.key
                     visible: row.healthText !== ""
                     anchors.verticalCenter: parent.verticalCenter
