@@ -1,18 +1,20 @@
 #include "UI/IndicatorColor.h"
 
+#include "UI/Theme.h"
+
 namespace IndicatorColors {
 
 QColor value(IndicatorColor color)
 {
     switch (color) {
     case IndicatorColor::green:
-        return QColor::fromRgb(52, 199, 89);
+        return Theme::Color::green();
     case IndicatorColor::amber:
-        return QColor::fromRgb(245, 166, 35);
+        return Theme::amber();
     case IndicatorColor::red:
-        return QColor::fromRgb(255, 59, 48);
+        return Theme::Color::red();
     case IndicatorColor::muted4:
-        return QColor::fromRgb(153, 153, 153);
+        return Theme::Color::muted4();
     }
     return {};
 }

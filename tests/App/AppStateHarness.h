@@ -7,6 +7,7 @@
 #include "Platform/InfoDictionary.h"
 #include "Platform/SettingsStore.h"
 #include "Platform/SystemInfo.h"
+#include "support/AppStateFakes.h"
 #include "support/AsyncTest.h"
 #include "support/ControlledAPIClient.h"
 #include "support/FailingKeychainStore.h"
@@ -56,15 +57,7 @@ protected:
     // The fakes the state is built over, on this fixture's clock, settings and tunnel system.
     AppState::Services fakeServices()
     {
-        AppState::Services services;
-        services.clock = &clock;
-        services.settings = &settings;
-        services.tunnelSystem = &tunnels;
-        services.pathSource = std::make_unique<FakePathSource>();
-        services.powerSource = std::make_shared<FakePowerSource>();
-        // Nothing listens there: the pollers fail fast and quietly.
-        services.engineAPIBase = QStringLiteral("http://127.0.0.1:9");
-        services.loginItems = loginItems;
+        AppState::Services services = AppStateFakes::services(clock, settings, tunnels, loginItems);
         services.openURL = [this](const QUrl &url) {
             opened << url;
             return openSucceeds;
@@ -84,13 +77,7 @@ protected:
         state = std::make_unique<AppState>(std::move(env), services ? std::move(*services) : fakeServices());
     }
 
-    void storeSession()
-    {
-        store->saveString(QStringLiteral("ACCESS-0"), AppEnvironment::keychainService,
-                          QStringLiteral("auth.access_token"));
-        store->saveString(QStringLiteral("REFRESH-0"), AppEnvironment::keychainService,
-                          QStringLiteral("auth.refresh_token"));
-    }
+    void storeSession() { AppStateFakes::storeSession(*store); }
 
     // Signed in through the state itself.
     void signIn()

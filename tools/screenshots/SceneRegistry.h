@@ -11,19 +11,22 @@
 
 class QQuickItem;
 class QQuickWindow;
+class SceneAppState;
 
 // What a scene's setup gets: the loaded root (its `language` property already set), the window it is
-// shown in, and the language being rendered.
+// shown in, the language being rendered, and the application state the scene's screens read as
+// AppState (made afresh for each picture, in that language).
 struct SceneContext
 {
     QQuickItem *root = nullptr;
     QQuickWindow *window = nullptr;
     AppLanguage language = AppLanguage::english;
+    SceneAppState *app = nullptr;
 };
 
 // One picture: a QML file (from scenes/, served as qrc:/screenshots/scenes/<file>), the window size,
 // and an optional setup run after loading and again after the window is shown (`shown` tells which),
-// for values only C++ can make and for pointer moves.
+// for values only C++ can make, for the application state and for pointer moves and clicks.
 struct Scene
 {
     QString name;

@@ -1,8 +1,8 @@
 // Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "SceneAppState.h"
 #include "SceneRegistry.h"
-#include "SceneState.h"
 
 #include "UI/InterfaceEngine.h"
 #include "UI/Motion.h"
@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -30,8 +31,14 @@ struct Rendering
 
 constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::chinese, "zh"}};
 
-bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, const QDir &folder)
+bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 {
+    // A fresh state for each picture; its engine is made after it, since an engine keeps the AppState
+    // singleton it first handed out.
+    SceneAppState app(rendering.language);
+    InterfaceEngine::setAppState(&app.state());
+    QQmlEngine engine;
+    InterfaceEngine::prepare(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));
     std::unique_ptr<QObject> object(component.create());
     auto *root = qobject_cast<QQuickItem *>(object.get());
@@ -45,7 +52,7 @@ bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, 
     root->setParentItem(window.contentItem());
     root->setSize(scene.size);
     root->setProperty("language", AppLanguages::rawValue(rendering.language));
-    const SceneContext context{root, &window, rendering.language};
+    const SceneContext context{root, &window, rendering.language, &app};
     if (scene.setup) {
         scene.setup(context, false);
     }
@@ -69,22 +76,6 @@ bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, 
     return true;
 }
 
-bool renderAll(const QDir &folder, const QStringList &wanted)
-{
-    QQmlEngine engine;
-    InterfaceEngine::prepare(engine);
-    bool ok = true;
-    for (const Scene &scene : SceneRegistry::all()) {
-        if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
-            continue;
-        }
-        for (const Rendering &rendering : renderings) {
-            ok = render(engine, scene, rendering, folder) && ok;
-        }
-    }
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,10 +95,20 @@ int main(int argc, char **argv)
     }
     const QStringList wanted = arguments.mid(1);
 
+    // The scenes' application states keep their files here, never in the user's folders.
+    QTemporaryDir home;
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        qputenv(variable, QFile::encodeName(home.filePath(QString::fromLatin1(variable))));
+    }
     Motion::shared()->setInstant(true);
-    // Before the engine, so that the screens see it as AppState; taken down after the engine.
-    SceneState::install();
-    const bool ok = renderAll(folder, wanted);
-    SceneState::uninstall();
+    bool ok = true;
+    for (const Scene &scene : SceneRegistry::all()) {
+        if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
+            continue;
+        }
+        for (const Rendering &rendering : renderings) {
+            ok = render(scene, rendering, folder) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

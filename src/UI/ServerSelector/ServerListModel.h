@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <set>
@@ -19,6 +20,8 @@
 class ServerListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ServerSelectorSource")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

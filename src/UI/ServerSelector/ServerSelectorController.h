@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +19,8 @@
 class ServerSelectorController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by ServerSelectorSource with its services")
     Q_PROPERTY(QString selectionNotice READ selectionNotice NOTIFY selectionNoticeChanged)
     Q_PROPERTY(QString refreshNotice READ refreshNotice NOTIFY refreshNoticeChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)

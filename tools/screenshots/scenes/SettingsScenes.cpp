@@ -1,21 +1,20 @@
 // The settings card on each tab, the logs pop-up with lines of every level and empty, and the
-// diagnostics pop-up, over the scene state.
+// diagnostics pop-up, over the scene's application state.
 
+#include "SceneAppState.h"
 #include "SceneRegistry.h"
-#include "SceneState.h"
 
 #include "App/AppState.h"
 #include "Core/Logs/LogStore.h"
 
 #include <QQuickItem>
-#include <QTest>
 
 namespace {
 
-// The screens read the language from the state, which outlives every scene.
+// The settings read the plan and the account from a loaded dashboard.
 void useLanguage(const SceneContext &context)
 {
-    SceneState::shared().setAppLanguageRaw(AppLanguages::rawValue(context.language));
+    context.app->loadDashboard();
 }
 
 std::function<void(const SceneContext &, bool)> onTab(const char *tab)
@@ -39,9 +38,9 @@ void armReset(const SceneContext &context, bool shown)
     }
 }
 
-LogStore &sceneLog()
+LogStore &sceneLog(const SceneContext &context)
 {
-    return SceneState::shared().connection().logStore();
+    return context.app->state().connection().logStore();
 }
 
 void fillLog(const SceneContext &context, bool shown)
@@ -50,11 +49,11 @@ void fillLog(const SceneContext &context, bool shown)
     using Source = LogLine::Source;
     if (shown) {
         // The store publishes after its short delay.
-        QTest::qWait(int(LogStore::flushDelay.count()) * 2);
+        context.app->advance(LogStore::flushDelay * 2);
         return;
     }
     useLanguage(context);
-    sceneLog().clear();
+    sceneLog(context).clear();
     const struct
     {
         Source source;
@@ -74,9 +73,10 @@ void fillLog(const SceneContext &context, bool shown)
         {Source::helper, Level::error, "route install failed: permission denied"},
         {Source::app, Level::info, "connected"},
     };
-    Clock &clock = SceneState::shared().clock();
+    Clock &clock = context.app->state().clock();
     for (const auto &line : lines) {
-        sceneLog().append(LogLine::make(line.source, line.level, QString::fromUtf8(line.message), clock));
+        sceneLog(context).append(
+            LogLine::make(line.source, line.level, QString::fromUtf8(line.message), clock));
     }
 }
 
@@ -84,7 +84,7 @@ void emptyLog(const SceneContext &context, bool shown)
 {
     if (!shown) {
         useLanguage(context);
-        sceneLog().clear();
+        sceneLog(context).clear();
     }
 }
 
