@@ -10,6 +10,7 @@
 #include "support/AsyncTest.h"
 #include "support/ControlledAPIClient.h"
 #include "support/FailingKeychainStore.h"
+#include "support/FakeAppStateServices.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakePathSource.h"
 #include "support/FakePowerSource.h"
@@ -56,15 +57,7 @@ protected:
     // The fakes the state is built over, on this fixture's clock, settings and tunnel system.
     AppState::Services fakeServices()
     {
-        AppState::Services services;
-        services.clock = &clock;
-        services.settings = &settings;
-        services.tunnelSystem = &tunnels;
-        services.pathSource = std::make_unique<FakePathSource>();
-        services.powerSource = std::make_shared<FakePowerSource>();
-        // Nothing listens there: the pollers fail fast and quietly.
-        services.engineAPIBase = QStringLiteral("http://127.0.0.1:9");
-        services.loginItems = loginItems;
+        AppState::Services services = fakeAppStateServices(clock, settings, tunnels, loginItems);
         services.openURL = [this](const QUrl &url) {
             opened << url;
             return openSucceeds;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppStateHarness.h"
+#include "Core/API/APIError.h"
 #include "UI/InterfaceEngine.h"
 #include "UI/ViewFakes.h"
 #include "support/QmlHarness.h"

@@ -36,6 +36,14 @@ protected:
         settle();
     }
 
+    // Types code and presses "redeem".
+    void redeem(const QString &code)
+    {
+        typeIntoCodeField(code);
+        harness->click(QStringLiteral("redeemButton"));
+        settle();
+    }
+
     static ReferralStatus status(std::optional<ServiceTime> payout = std::nullopt)
     {
         return ReferralStatus{QStringLiteral("QV-ADA"), 1, 0, 5, 2, 1, payout};
@@ -108,9 +116,7 @@ TEST_F(QmlReferralCardView, TheCodeFieldUpperCasesAsTypedAndKeepsTheCaret)
 TEST_F(QmlReferralCardView, ARedeemedCodeClearsTheFieldAndReloadsTheStatus)
 {
     loadAnswered(status());
-    typeIntoCodeField(QStringLiteral("friend1"));
-    harness->click(QStringLiteral("redeemButton"));
-    settle();
+    redeem(QStringLiteral("friend1"));
     EXPECT_FALSE(isEnabled("redeemCodeField"));
     EXPECT_FALSE(isEnabled("redeemButton"));
     EXPECT_EQ(text("redeemButton"), "redeeming…");
@@ -142,9 +148,7 @@ TEST_F(QmlReferralCardView, ARedeemedCodeClearsTheFieldAndReloadsTheStatus)
 TEST_F(QmlReferralCardView, ARefusedCodeStaysWithTheRefusalUnderIt)
 {
     loadAnswered(status());
-    typeIntoCodeField(QStringLiteral("qv-bob"));
-    harness->click(QStringLiteral("redeemButton"));
-    settle();
+    redeem(QStringLiteral("qv-bob"));
     api->redemptions.fail(APIError::server(400, QStringLiteral("code_full")));
     settle();
     EXPECT_EQ(text("redeemError"), "that code already has 2 redemptions.");

@@ -1,6 +1,7 @@
 // Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "SceneAppState.h"
 #include "SceneRegistry.h"
 
 #include "UI/InterfaceEngine.h"
@@ -88,6 +89,9 @@ int main(int argc, char **argv)
     const QStringList wanted = arguments.mid(1);
 
     Motion::shared()->setInstant(true);
+    // Made before the engine, so that the engine and the views go first.
+    SceneAppState sceneState;
+    InterfaceEngine::setAppState(&sceneState.state());
     QQmlEngine engine;
     InterfaceEngine::prepare(engine);
     bool ok = true;
