@@ -15,8 +15,8 @@ Item {
     signal closed
 
     anchors.fill: parent
-    // Above the pop-ups and application cards, which lie at 50.
-    z: 60
+    // Well above the pop-ups and application cards (a QVModal lies at 50).
+    z: 100
 
     QVModal {
         isPresented: root.isPresented
