@@ -124,3 +124,11 @@ void QmlHarness::press(Qt::Key key)
     QTest::keyClick(m_window.get(), key);
     QCoreApplication::processEvents();
 }
+
+void QmlHarness::type(const QString &text)
+{
+    for (const QChar character : text) {
+        QTest::keyClick(m_window.get(), character.toLatin1());
+    }
+    QCoreApplication::processEvents();
+}

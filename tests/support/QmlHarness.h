@@ -38,6 +38,8 @@ public:
     void hover(const QString &objectName, QPointF at = QPointF(0.5, 0.5));
     void hoverAt(QPointF scenePoint);
     void press(Qt::Key key);
+    // Types each character of text (Latin-1) as a key click to the focused item.
+    void type(const QString &text);
     QPointF scenePoint(const QString &objectName, QPointF at) const;
 
 private:

@@ -52,6 +52,9 @@ SceneAppState::~SceneAppState()
 {
     // A refresh the scene left waiting ends before the state does.
     m_api->serverLists.failAll(APIError::timeout());
+    m_api->referrals.failAll(APIError::offline());
+    m_api->redemptions.failAll(APIError::offline());
+    m_api->bugReports.failAll(APIError::offline());
     VirtualTime::settle();
     m_state->ping().stop();
     m_state.reset();
