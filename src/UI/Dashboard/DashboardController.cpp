@@ -165,7 +165,14 @@ QVariantList DashboardController::sidebarEntryList() const
 {
     QVariantList list;
     for (const SidebarEntry &entry : m_sidebarEntries) {
-        list.append(QVariant::fromValue(entry));
+        list.append(QVariantMap{
+            {QStringLiteral("title"), entry.title},
+            {QStringLiteral("icon"), entry.icon},
+            {QStringLiteral("destructive"), entry.isDestructive},
+            {QStringLiteral("badge"), entry.badge},
+            {QStringLiteral("isDivider"), entry.isDivider},
+            {QStringLiteral("command"), keyOf(entry.action)},
+        });
     }
     return list;
 }

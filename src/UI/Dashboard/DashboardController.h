@@ -36,7 +36,8 @@ class DashboardController : public QObject
     Q_PROPERTY(SubscriptionCard subscriptionCard READ subscriptionCard NOTIFY subscriptionCardChanged)
     // "contentCard", "failedLoadCard" or "emptyCard".
     Q_PROPERTY(QString subscriptionForm READ subscriptionForm NOTIFY subscriptionCardChanged)
-    // SidebarEntry values in the rail's order.
+    // The rail's entries in order, in the sidebar's item form; "command" is the action's name
+    // ("dashboard", "servers", ..., "signOut"; "none" for the divider).
     Q_PROPERTY(QVariantList sidebarEntries READ sidebarEntryList NOTIFY sidebarEntriesChanged)
     Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutMessageChanged)
 
