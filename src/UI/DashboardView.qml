@@ -93,16 +93,18 @@ Rectangle {
         objectName: name + "Popup"
         isPresented: AppState.activeDashboardModal === name
         onDismissed: AppState.clearDashboardModal(name)
-        modal: QVModalCard {
-            objectName: popup.name + "PopupCard"
-            title: popup.title
-            closable: true
-            onClose: AppState.clearDashboardModal(popup.name)
+        modal: Component {
+            QVModalCard {
+                objectName: popup.name + "PopupCard"
+                title: popup.title
+                closable: true
+                onClose: AppState.clearDashboardModal(popup.name)
 
-            Loader {
-                width: parent.width
-                height: Math.max(popup.minimumHeight, implicitHeight)
-                sourceComponent: popup.content
+                Loader {
+                    width: parent.width
+                    height: Math.max(popup.minimumHeight, implicitHeight)
+                    sourceComponent: popup.content
+                }
             }
         }
     }
@@ -133,14 +135,16 @@ Rectangle {
         objectName: "signOutPopup"
         isPresented: root.showSignOutConfirmation
         dismissOnScrimTap: false
-        modal: SignOutConfirmationCard {
-            objectName: "signOutCard"
-            language: AppState.language
-            message: controller.signOutMessage
-            onCancel: root.showSignOutConfirmation = false
-            onConfirm: {
-                root.showSignOutConfirmation = false;
-                AppState.startLogout();
+        modal: Component {
+            SignOutConfirmationCard {
+                objectName: "signOutCard"
+                language: AppState.language
+                message: controller.signOutMessage
+                onCancel: root.showSignOutConfirmation = false
+                onConfirm: {
+                    root.showSignOutConfirmation = false;
+                    AppState.startLogout();
+                }
             }
         }
     }
