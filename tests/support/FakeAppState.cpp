@@ -36,6 +36,8 @@ FakeAppState::FakeAppState(bool signedIn)
                              QStringLiteral("auth.access_token"));
         keychain->saveString(QStringLiteral("REFRESH-0"), AppEnvironment::keychainService,
                              QStringLiteral("auth.refresh_token"));
+        keychain->saveString(QStringLiteral("Ada@Example.com"), AppEnvironment::keychainService,
+                             QStringLiteral("auth.user_email"));
     }
 
     AppState::Services services;

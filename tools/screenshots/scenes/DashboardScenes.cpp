@@ -55,7 +55,6 @@ struct Look
 void prepare(FakeAppState &fake, const Look &look)
 {
     AppState &state = fake.state();
-    state.setAppLanguageRaw(QStringLiteral("english"));
     state.setActiveDashboardModal(std::nullopt);
     // Any refresh left open by the scene before ends now.
     fake.api->subscriptions.succeedAll(plan(true));
@@ -74,13 +73,13 @@ void prepare(FakeAppState &fake, const Look &look)
         if (state.connectionState().kind() != ConnectionState::Kind::connected || !state.lastConnectedAt()) {
             fake.connect();
         }
+        // Connected for a while, so the "since" row has something to count.
+        fake.step(47s);
         fake.serveTraffic(184LL * 1024 * 1024, 2LL * 1024 * 1024 * 1024 + 300LL * 1024 * 1024, 42 * 1024,
                           1300 * 1024);
         state.ping().supplySamples({{QStringLiteral("tokyo.example:443"),
                                      PingService::Sample{std::chrono::microseconds(23'600), fake.clock.wallNow(), true}}});
         fake.probeLeak(look.leakFrom.value_or(QStringLiteral("198.51.100.4")));
-        // Connected for a while, so the "since" row has something to count.
-        fake.step(47s);
     } else if (look.connection) {
         fake.setConnectionState(*look.connection);
     }
@@ -106,8 +105,9 @@ std::function<void(const SceneContext &, bool)> dashboard(Look look)
             }
             return;
         }
-        prepare(fake, look);
+        // First, so the texts the state itself writes come in the scene's language.
         fake.state().setAppLanguageRaw(AppLanguages::rawValue(context.language));
+        prepare(fake, look);
         context.root->setProperty("ready", true);
     };
 }
