@@ -76,7 +76,8 @@ TEST_F(DashboardControllerTest, TrafficAndTheLeakVerdictReachTheirCardsWithoutAN
     EXPECT_EQ(controller->statusCard().rows.at(4).value, QStringLiteral("↑ 3 mb   ↓ 50 mb"));
 
     stage.probeLeak(QStringLiteral("203.0.113.7"));
-    EXPECT_EQ(controller->leakBadge().label, QStringLiteral("leak detected")) << controller->leakBadge().detail.toStdString();
+    EXPECT_EQ(controller->leakBadge().label, QStringLiteral("leak detected"))
+        << controller->leakBadge().detail.toStdString();
     stage.step(10s);
     EXPECT_EQ(snapshot.count(), 0);
 }

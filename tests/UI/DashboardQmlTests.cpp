@@ -23,7 +23,8 @@ class DashboardQmlTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        stage.serveServers({FakeAppState::server("tokyo", "Tokyo 2", "tokyo.example")}, QStringLiteral("tokyo"));
+        stage.serveServers({FakeAppState::server("tokyo", "Tokyo 2", "tokyo.example")},
+                           QStringLiteral("tokyo"));
         stage.serveSubscription(FakeAppState::subscription(QStringLiteral("pro"), true, 1024, 1024 * 1024));
         InterfaceEngine::setAppState(&stage.state());
         ASSERT_TRUE(harness.load(dashboard, QSize(900, 1100))) << harness.errors().toStdString();

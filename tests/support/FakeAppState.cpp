@@ -107,7 +107,8 @@ void FakeAppState::setConnectionState(const ConnectionState &state)
     VirtualTime::settle();
 }
 
-void FakeAppState::serveTraffic(qint64 uploadTotal, qint64 downloadTotal, qint64 uploadRate, qint64 downloadRate)
+void FakeAppState::serveTraffic(qint64 uploadTotal, qint64 downloadTotal, qint64 uploadRate,
+                                qint64 downloadRate)
 {
     // Two readings a poll apart: the first sets the counters, the second gives the rates.
     TrafficStatsService &traffic = m_state->traffic();
@@ -159,7 +160,8 @@ ServerSummary FakeAppState::server(const QString &id, const QString &name, const
     return server;
 }
 
-SubscriptionStatus FakeAppState::subscription(const QString &plan, bool active, qint64 usedBytes, qint64 limitBytes)
+SubscriptionStatus FakeAppState::subscription(const QString &plan, bool active, qint64 usedBytes,
+                                              qint64 limitBytes)
 {
     SubscriptionStatus status;
     status.active = active;

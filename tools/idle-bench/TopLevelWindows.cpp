@@ -40,7 +40,8 @@ bool belongsTo(Display *display, Window window, pid_t pid)
 
 // Calls visit for each mapped window of pid among the root's children and, under a window manager that
 // frames them, their children.
-int forEachMapped(Display *display, Window under, pid_t pid, int depth, const std::function<void(Window)> &visit)
+int forEachMapped(Display *display, Window under, pid_t pid, int depth,
+                  const std::function<void(Window)> &visit)
 {
     Window root = 0;
     Window parent = 0;

@@ -75,7 +75,8 @@ QString findClient(const QString &given)
         return onPath;
     }
     const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
-    for (const char *place : {"quorvane-client", "src/quorvane-client", "app/quorvane-client", "src/App/quorvane-client"}) {
+    for (const char *place :
+         {"quorvane-client", "src/quorvane-client", "app/quorvane-client", "src/App/quorvane-client"}) {
         const QString path = build.filePath(QLatin1String(place));
         if (QFileInfo(path).isExecutable()) {
             return path;
@@ -141,7 +142,8 @@ std::optional<Measurement> run(const QString &label, const QString &program, con
         if (shown && whileHidden && hidden > 0) {
             result = Measurement{*shown, *whileHidden};
         } else {
-            std::fprintf(stderr, "%s: ended or could not be hidden during the measurement\n", qPrintable(label));
+            std::fprintf(stderr, "%s: ended or could not be hidden during the measurement\n",
+                         qPrintable(label));
         }
     }
     process.terminate();
@@ -198,8 +200,9 @@ int main(int argc, char **argv)
     if (client.isEmpty()) {
         std::printf("quorvane-client not found (give --client PATH): measuring the bare window only\n");
     } else {
-        measured = run(QStringLiteral("client"), client, QStringList{QStringLiteral("--demo")} + options.clientArguments,
-                       options.warmup, options.seconds);
+        measured = run(QStringLiteral("client"), client,
+                       QStringList{QStringLiteral("--demo")} + options.clientArguments, options.warmup,
+                       options.seconds);
     }
 
     std::printf("\nidle over %d s windows\n", options.seconds);

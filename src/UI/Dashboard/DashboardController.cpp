@@ -56,25 +56,25 @@ DashboardController::DashboardController(AppState *state, QObject *parent)
 void DashboardController::watchState()
 {
     AppState *state = m_state;
-    for (auto signal : {&AppState::connectionStateChanged, &AppState::lastConnectedAtChanged,
-                        &AppState::selectedServerChanged, &AppState::recommendedServerChanged,
-                        &AppState::activeOutboundServerChanged, &AppState::subscriptionChanged,
-                        &AppState::languageChanged, &AppState::userEmailChanged,
-                        &AppState::dashboardFeedbackMessageChanged, &AppState::isRefreshingDashboardChanged,
-                        &AppState::didAttemptDashboardLoadChanged, &AppState::serversChanged,
-                        &AppState::preferredServerIDChanged}) {
+    for (auto signal :
+         {&AppState::connectionStateChanged, &AppState::lastConnectedAtChanged,
+          &AppState::selectedServerChanged, &AppState::recommendedServerChanged,
+          &AppState::activeOutboundServerChanged, &AppState::subscriptionChanged, &AppState::languageChanged,
+          &AppState::userEmailChanged, &AppState::dashboardFeedbackMessageChanged,
+          &AppState::isRefreshingDashboardChanged, &AppState::didAttemptDashboardLoadChanged,
+          &AppState::serversChanged, &AppState::preferredServerIDChanged}) {
         connect(state, signal, this, &DashboardController::refreshSnapshot);
     }
-    for (auto signal : {&AppState::serversChanged, &AppState::isRefreshingDashboardChanged,
-                        &AppState::languageChanged}) {
+    for (auto signal :
+         {&AppState::serversChanged, &AppState::isRefreshingDashboardChanged, &AppState::languageChanged}) {
         connect(state, signal, this, &DashboardController::refreshSidebar);
     }
     connect(&state->ping(), &PingService::samplesChanged, this, &DashboardController::refreshStatusCard);
     TrafficStatsService *traffic = &state->traffic();
-    for (auto signal : {&TrafficStatsService::isFreshChanged, &TrafficStatsService::rateUplinkBpsChanged,
-                        &TrafficStatsService::rateDownlinkBpsChanged,
-                        &TrafficStatsService::totalUplinkBytesChanged,
-                        &TrafficStatsService::totalDownlinkBytesChanged}) {
+    for (auto signal :
+         {&TrafficStatsService::isFreshChanged, &TrafficStatsService::rateUplinkBpsChanged,
+          &TrafficStatsService::rateDownlinkBpsChanged, &TrafficStatsService::totalUplinkBytesChanged,
+          &TrafficStatsService::totalDownlinkBytesChanged}) {
         connect(traffic, signal, this, &DashboardController::refreshStatusCard);
     }
     connect(&state->connection().leakProbe(), &LeakProbeService::statusChanged, this,

@@ -35,7 +35,8 @@ FakeAppState &sharedStage()
 
 SubscriptionStatus plan(bool active)
 {
-    return FakeAppState::subscription(QStringLiteral("Pro yearly"), active, 38LL * 1024 * 1024 * 1024 + 400 * 1024 * 1024,
+    return FakeAppState::subscription(QStringLiteral("Pro yearly"), active,
+                                      38LL * 1024 * 1024 * 1024 + 400 * 1024 * 1024,
                                       100LL * 1024 * 1024 * 1024);
 }
 
@@ -77,8 +78,9 @@ void prepare(FakeAppState &fake, const Look &look)
         fake.step(47s);
         fake.serveTraffic(184LL * 1024 * 1024, 2LL * 1024 * 1024 * 1024 + 300LL * 1024 * 1024, 42 * 1024,
                           1300 * 1024);
-        state.ping().supplySamples({{QStringLiteral("tokyo.example:443"),
-                                     PingService::Sample{std::chrono::microseconds(23'600), fake.clock.wallNow(), true}}});
+        state.ping().supplySamples(
+            {{QStringLiteral("tokyo.example:443"),
+              PingService::Sample{std::chrono::microseconds(23'600), fake.clock.wallNow(), true}}});
         fake.probeLeak(look.leakFrom.value_or(QStringLiteral("198.51.100.4")));
     } else if (look.connection) {
         fake.setConnectionState(*look.connection);
@@ -119,8 +121,8 @@ const SceneRegistration planFailed{
      dashboard({.connection = ConnectionState::disconnected(), .planFails = true})}};
 const SceneRegistration idle{
     {"dashboard-idle", "DashboardScene.qml", size, dashboard({.connection = ConnectionState::idle()})}};
-const SceneRegistration connecting{
-    {"dashboard-connecting", "DashboardScene.qml", size, dashboard({.connection = ConnectionState::connecting()})}};
+const SceneRegistration connecting{{"dashboard-connecting", "DashboardScene.qml", size,
+                                    dashboard({.connection = ConnectionState::connecting()})}};
 const SceneRegistration connected{
     {"dashboard-connected", "DashboardScene.qml", size, dashboard({.connected = true})}};
 const SceneRegistration leak{{"dashboard-leak-detected", "DashboardScene.qml", size,
@@ -131,18 +133,22 @@ const SceneRegistration failed{
 const SceneRegistration approval{
     {"dashboard-failed-approval", "DashboardScene.qml", size,
      dashboard({.connection = ConnectionState::failed(ConnectionError::systemExtensionApprovalRequired())})}};
-const SceneRegistration refreshing{{"dashboard-refreshing", "DashboardScene.qml", size,
-                                    dashboard({.connection = ConnectionState::disconnected(), .refreshing = true})}};
-const SceneRegistration expired{{"dashboard-plan-expired", "DashboardScene.qml", size,
-                                 dashboard({.connection = ConnectionState::disconnected(), .planActive = false})}};
+const SceneRegistration refreshing{
+    {"dashboard-refreshing", "DashboardScene.qml", size,
+     dashboard({.connection = ConnectionState::disconnected(), .refreshing = true})}};
+const SceneRegistration expired{
+    {"dashboard-plan-expired", "DashboardScene.qml", size,
+     dashboard({.connection = ConnectionState::disconnected(), .planActive = false})}};
 const SceneRegistration logs{{"dashboard-logs", "DashboardScene.qml", size,
                               dashboard({.connection = ConnectionState::disconnected(), .modal = "logs"})}};
 const SceneRegistration diagnostics{
     {"dashboard-diagnostics", "DashboardScene.qml", size,
      dashboard({.connection = ConnectionState::disconnected(), .modal = "diagnostics"})}};
-const SceneRegistration servers{{"dashboard-servers", "DashboardScene.qml", size,
-                                 dashboard({.connection = ConnectionState::disconnected(), .modal = "servers"})}};
-const SceneRegistration signOut{{"dashboard-sign-out", "DashboardScene.qml", size,
-                                 dashboard({.connection = ConnectionState::disconnected(), .signOut = true})}};
+const SceneRegistration servers{
+    {"dashboard-servers", "DashboardScene.qml", size,
+     dashboard({.connection = ConnectionState::disconnected(), .modal = "servers"})}};
+const SceneRegistration signOut{
+    {"dashboard-sign-out", "DashboardScene.qml", size,
+     dashboard({.connection = ConnectionState::disconnected(), .signOut = true})}};
 
 } // namespace
