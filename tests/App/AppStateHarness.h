@@ -9,6 +9,7 @@
 #include "Platform/SystemInfo.h"
 #include "support/AsyncTest.h"
 #include "support/ControlledAPIClient.h"
+#include "support/FakeAppState.h"
 #include "support/FailingKeychainStore.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakePathSource.h"
@@ -104,13 +105,7 @@ protected:
     static ServerSummary server(const QString &id, const QString &host, qint64 port = 8443,
                                 const QString &protocolKind = QStringLiteral("trojan"))
     {
-        ServerSummary s;
-        s.id = id;
-        s.name = id;
-        s.protocolKind = protocolKind;
-        s.host = host;
-        s.port = port;
-        return s;
+        return FakeAppState::server(id, id, host, protocolKind, port);
     }
 
     static SubscriptionStatus subscription(const QString &plan = QStringLiteral("pro"))
