@@ -75,6 +75,38 @@ TEST_F(DashboardQmlTest, TheConnectionButtonConnectsThroughTheSimulatedTunnel)
     EXPECT_FALSE(harness.item(QStringLiteral("statusSinceRow"))->isVisible());
 }
 
+TEST_F(DashboardQmlTest, TheApprovalGuideShowsOnlyForItsFailureAndItsRetryConnects)
+{
+    QQuickItem *guide = harness.item(QStringLiteral("systemExtensionGuide"));
+    stage.setConnectionState(ConnectionState::failed(ConnectionError::serverUnreachable()));
+    EXPECT_FALSE(guide->isVisible());
+    EXPECT_TRUE(harness.item(QStringLiteral("statusMessage"))->isVisible());
+
+    stage.setConnectionState(ConnectionState::failed(ConnectionError::systemExtensionApprovalRequired()));
+    ASSERT_TRUE(guide->isVisible());
+    harness.click(QStringLiteral("guideRetry"));
+    ASSERT_TRUE(stage.stepUntil([&] { return state().connectionStateKind() == "connected"; }));
+    EXPECT_FALSE(guide->isVisible());
+}
+
+TEST(DashboardPlanQmlTest, AFailedPlanLoadOffersARefreshThatBringsThePlan)
+{
+    FakeAppState stage;
+    stage.serveSubscription(std::nullopt);
+    InterfaceEngine::setAppState(&stage.state());
+    QmlHarness harness;
+    ASSERT_TRUE(harness.load(dashboard, QSize(900, 1100))) << harness.errors().toStdString();
+    ASSERT_TRUE(stage.stepUntil([&] { return stage.state().didAttemptDashboardLoad(); }));
+    EXPECT_TRUE(harness.item(QStringLiteral("subscriptionFailure"))->isVisible());
+
+    stage.serveSubscription(FakeAppState::subscription(QStringLiteral("pro"), false, 0, 0));
+    harness.click(QStringLiteral("subscriptionRetry"));
+    ASSERT_TRUE(stage.stepUntil([&] { return stage.state().subscription().has_value(); }));
+    EXPECT_TRUE(harness.item(QStringLiteral("subscriptionContent"))->isVisible());
+    EXPECT_EQ(harness.property("subscriptionStatus", "text").toString(), QStringLiteral("expired"));
+    InterfaceEngine::setAppState(nullptr);
+}
+
 TEST_F(DashboardQmlTest, RateAndSessionRowsShowOnlyWhileTrafficIsFresh)
 {
     stage.connect();
