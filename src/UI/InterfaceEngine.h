@@ -14,7 +14,7 @@ void prepare(QQmlEngine &engine);
 // The application state that screens reach as the singleton AppState of "import Quorvane.App". Engines
 // prepared afterwards see it; it stays owned by the caller, who keeps it alive longer than those engines.
 void setAppState(AppState *state);
-// That state, for controllers made inside a screen; nullptr before one was handed over.
+// The state handed over last; null before any. Views' C++ helpers made from QML take their services here.
 AppState *appState();
 // qrc:/qt/qml/Quorvane/UI/<file> and qrc:/qt/qml/Quorvane/UI/Components/<file>.
 QUrl screenUrl(const QString &file);

@@ -166,7 +166,7 @@ SubscriptionStatus FakeAppState::subscription(const QString &plan, bool active, 
     SubscriptionStatus status;
     status.active = active;
     status.planName = plan;
-    status.expiresAt = WallTime(std::chrono::seconds(1'900'000'000));
+    status.expiresAt = decltype(status.expiresAt)(std::chrono::seconds(1'900'000'000));
     status.trafficUsedBytes = usedBytes;
     status.trafficLimitBytes = limitBytes;
     status.deviceLimit = 5;
