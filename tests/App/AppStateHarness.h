@@ -11,6 +11,7 @@
 #include "support/AsyncTest.h"
 #include "support/ControlledAPIClient.h"
 #include "support/FailingKeychainStore.h"
+#include "support/FakeAppState.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakePathSource.h"
 #include "support/FakePowerSource.h"
@@ -91,13 +92,7 @@ protected:
     static ServerSummary server(const QString &id, const QString &host, qint64 port = 8443,
                                 const QString &protocolKind = QStringLiteral("trojan"))
     {
-        ServerSummary s;
-        s.id = id;
-        s.name = id;
-        s.protocolKind = protocolKind;
-        s.host = host;
-        s.port = port;
-        return s;
+        return FakeAppState::server(id, id, host, protocolKind, port);
     }
 
     static SubscriptionStatus subscription(const QString &plan = QStringLiteral("pro"))

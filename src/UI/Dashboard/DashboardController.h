@@ -1,0 +1,96 @@
+#pragma once
+
+#include "UI/ConnectionButtonLook.h"
+#include "UI/Dashboard/ElapsedTicker.h"
+#include "UI/DashboardColumn.h"
+#include "UI/DashboardSnapshot.h"
+#include "UI/LeakBadge.h"
+#include "UI/SidebarEntries.h"
+#include "UI/StatusCard.h"
+#include "UI/SubscriptionCard.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class AppState;
+
+// What the dashboard shows, derived from the application state and published value by value, each only
+// when it really changed: the pollers publish every second or three, and a column bound to the state
+// itself would be re-evaluated whole each time. Made inside the dashboard, so it dies with it.
+class DashboardController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DashboardColumn column READ column NOTIFY columnChanged)
+    Q_PROPERTY(SystemExtensionGuide guide READ guide NOTIFY guideChanged)
+    Q_PROPERTY(ConnectionButtonLook buttonLook READ buttonLook NOTIFY buttonLookChanged)
+    Q_PROPERTY(StatusCard statusCard READ statusCard NOTIFY statusCardChanged)
+    // "none", "connectedRows", "error" or "hint"; "green", "red" or "muted4".
+    Q_PROPERTY(QString statusDetail READ statusDetail NOTIFY statusCardChanged)
+    Q_PROPERTY(QString statusDotTone READ statusDotTone NOTIFY statusCardChanged)
+    // The "since" row's elapsed time, ticking once a second while the row shows.
+    Q_PROPERTY(QString sinceValue READ sinceValue NOTIFY sinceValueChanged)
+    Q_PROPERTY(LeakBadge leakBadge READ leakBadge NOTIFY leakBadgeChanged)
+    Q_PROPERTY(SubscriptionCard subscriptionCard READ subscriptionCard NOTIFY subscriptionCardChanged)
+    // "contentCard", "failedLoadCard" or "emptyCard".
+    Q_PROPERTY(QString subscriptionForm READ subscriptionForm NOTIFY subscriptionCardChanged)
+    // The rail's entries in order, in the sidebar's item form; "command" is the action's name
+    // ("dashboard", "servers", ..., "signOut"; "none" for the divider).
+    Q_PROPERTY(QVariantList sidebarEntries READ sidebarEntryList NOTIFY sidebarEntriesChanged)
+    Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutMessageChanged)
+
+public:
+    // Over the application state handed to the interface engine.
+    explicit DashboardController(QObject *parent = nullptr);
+    explicit DashboardController(AppState *state, QObject *parent = nullptr);
+
+    const DashboardSnapshot &snapshot() const { return m_snapshot; }
+    const DashboardColumn &column() const { return m_column; }
+    const SystemExtensionGuide &guide() const { return m_guide; }
+    const ConnectionButtonLook &buttonLook() const { return m_buttonLook; }
+    const StatusCard &statusCard() const { return m_statusCard; }
+    QString statusDetail() const;
+    QString statusDotTone() const;
+    const QString &sinceValue() const { return m_since.value(); }
+    bool sinceIsTicking() const { return m_since.isTicking(); }
+    const LeakBadge &leakBadge() const { return m_leakBadge; }
+    const SubscriptionCard &subscriptionCard() const { return m_subscriptionCard; }
+    QString subscriptionForm() const;
+    const QList<SidebarEntry> &sidebarEntries() const { return m_sidebarEntries; }
+    QVariantList sidebarEntryList() const;
+    const QString &signOutMessage() const { return m_signOutMessage; }
+
+signals:
+    // The twelve values of the main column; sent only when one of them changed.
+    void snapshotChanged();
+    void columnChanged();
+    void guideChanged();
+    void buttonLookChanged();
+    void statusCardChanged();
+    void sinceValueChanged();
+    void leakBadgeChanged();
+    void subscriptionCardChanged();
+    void sidebarEntriesChanged();
+    void signOutMessageChanged();
+
+private:
+    void watchState();
+    void refreshSnapshot();
+    void refreshStatusCard();
+    void refreshLeakBadge();
+    void refreshSidebar();
+
+    QPointer<AppState> m_state;
+    DashboardSnapshot m_snapshot;
+    DashboardColumn m_column;
+    SystemExtensionGuide m_guide;
+    ConnectionButtonLook m_buttonLook;
+    StatusCard m_statusCard;
+    LeakBadge m_leakBadge;
+    SubscriptionCard m_subscriptionCard;
+    QList<SidebarEntry> m_sidebarEntries;
+    QString m_signOutMessage;
+    ElapsedTicker m_since;
+};

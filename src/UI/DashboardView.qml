@@ -1,0 +1,153 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Quorvane.App
+import Quorvane.UI
+import Quorvane.UI.Components
+
+// The signed-in screen: the rail, the scrolling main column and the dashboard's pop-ups. Which of the
+// logs, diagnostics and servers pop-ups is open lives in the application state; the sign-out card is
+// this view's own. Made afresh at each sign-in.
+Rectangle {
+    id: root
+
+    property bool showSignOutConfirmation: false
+
+    function t(english, chinese) {
+        return AppState.language === "chinese" ? chinese : english;
+    }
+
+    function perform(command) {
+        switch (command) {
+        case "servers":
+        case "settings":
+        case "diagnostics":
+        case "logs":
+            AppState.activeDashboardModal = command;
+            break;
+        case "refresh":
+            AppState.startDashboardRefresh();
+            break;
+        case "signOut":
+            root.showSignOutConfirmation = true;
+            break;
+        }
+    }
+
+    anchors.fill: parent
+    color: Theme.color.bg
+
+    DashboardController {
+        id: controller
+    }
+
+    QVSidebar {
+        id: rail
+        objectName: "dashboardSidebar"
+        x: 12
+        y: 12
+        height: root.height - 24
+        collapsedWidth: 56
+        expandedWidth: 196
+        items: controller.sidebarEntries.map(entry => Object.assign({
+            action: () => root.perform(entry.command)
+        }, entry))
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "dashboardScroll"
+        anchors.left: rail.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: mainContent.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        DashboardMainContent {
+            id: mainContent
+            objectName: "dashboardMainContent"
+            width: scroller.width
+            height: implicitHeight
+            controller: controller
+            language: AppState.language
+            onToggleConnection: AppState.startToggleConnection()
+            onShowServers: AppState.activeDashboardModal = "servers"
+            onOpenSystemSettings: AppState.openSystemExtensionSettings()
+            onRefreshDashboard: AppState.startDashboardRefresh()
+        }
+    }
+
+    // One pop-up per case of the application state; closing clears only its own case.
+    component DashboardPopup: QVModal {
+        id: popup
+
+        property string name
+        property string title
+        property real minimumHeight
+        property Component content
+
+        objectName: name + "Popup"
+        isPresented: AppState.activeDashboardModal === name
+        onDismissed: AppState.clearDashboardModal(name)
+        modal: Component {
+            QVModalCard {
+                objectName: popup.name + "PopupCard"
+                title: popup.title
+                closable: true
+                onClose: AppState.clearDashboardModal(popup.name)
+
+                Loader {
+                    width: parent.width
+                    height: Math.max(popup.minimumHeight, implicitHeight)
+                    sourceComponent: popup.content
+                }
+            }
+        }
+    }
+
+    DashboardPopup {
+        name: "logs"
+        title: root.t("logs", "日志")
+        minimumHeight: 320
+        content: LogsView {}
+    }
+    DashboardPopup {
+        name: "diagnostics"
+        title: root.t("diagnostics", "诊断")
+        minimumHeight: 320
+        content: DiagnosticsView {}
+    }
+    DashboardPopup {
+        name: "servers"
+        title: root.t("servers", "服务器")
+        minimumHeight: 380
+        content: ServerSelectorView {
+            chromed: false
+            showsDone: true
+            onDone: AppState.clearDashboardModal("servers")
+        }
+    }
+    QVModal {
+        objectName: "signOutPopup"
+        isPresented: root.showSignOutConfirmation
+        dismissOnScrimTap: false
+        modal: Component {
+            SignOutConfirmationCard {
+                objectName: "signOutCard"
+                language: AppState.language
+                message: controller.signOutMessage
+                onCancel: root.showSignOutConfirmation = false
+                onConfirm: {
+                    root.showSignOutConfirmation = false;
+                    AppState.startLogout();
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: AppState.startDashboardLoad()
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Quorvane.UI.Components
+
+// The slim row telling whether the public address is hidden: a dot, a label and a detail, tinted in
+// the system's colours. A hidden badge takes no space.
+Rectangle {
+    id: root
+
+    // A LeakBadge value.
+    property var badge
+
+    visible: !!badge && badge.visible
+    implicitHeight: visible ? row.implicitHeight + 16 : 0
+    radius: 10
+    color: badge ? badge.fill : "transparent"
+    border.width: 0.5
+    border.color: badge ? badge.stroke : "transparent"
+
+    Row {
+        id: row
+        x: 12
+        y: 8
+        width: root.width - 24
+        spacing: 8
+
+        Rectangle {
+            objectName: "leakDot"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 8
+            height: 8
+            radius: 4
+            color: root.badge ? root.badge.tint : "transparent"
+        }
+        Text {
+            objectName: "leakLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.badge ? root.badge.label : ""
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: Theme.systemColor.label
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !!root.badge && root.badge.hasDetail
+            text: "·"
+            font.pixelSize: 12
+            color: Theme.systemColor.tertiaryLabel
+        }
+        Text {
+            objectName: "leakDetail"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !!root.badge && root.badge.hasDetail
+            text: root.badge ? root.badge.detail : ""
+            font.pixelSize: 12
+            font.family: Theme.monospaceFamily
+            color: Theme.systemColor.secondaryLabel
+        }
+    }
+}
