@@ -40,6 +40,11 @@ void setAppState(AppState *state)
     currentAppState() = state;
 }
 
+AppState *appState()
+{
+    return currentAppState();
+}
+
 void prepare(QQmlEngine &engine)
 {
     static const bool registered = [] {

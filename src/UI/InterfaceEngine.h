@@ -14,6 +14,8 @@ void prepare(QQmlEngine &engine);
 // The application state that screens reach as the singleton AppState of "import Quorvane.App". Engines
 // prepared afterwards see it; it stays owned by the caller, who keeps it alive longer than those engines.
 void setAppState(AppState *state);
+// The state handed over last, for controllers that views make; null when there is none (or it is gone).
+AppState *appState();
 // qrc:/qt/qml/Quorvane/UI/<file> and qrc:/qt/qml/Quorvane/UI/Components/<file>.
 QUrl screenUrl(const QString &file);
 QUrl componentUrl(const QString &file);
