@@ -3,6 +3,7 @@
 #include "Core/Concurrency/Completion.h"
 #include "Core/Concurrency/PostToMain.h"
 #include "Core/Security/SecureFile.h"
+#include "Core/Utilities/Json.h"
 #include "Core/Utilities/Uuid.h"
 #include "Platform/LinuxTunnelProviderBus.h"
 
@@ -264,10 +265,9 @@ std::vector<TunnelSystem::StoredProfile> LinuxTunnelSystem::readProfiles() const
     if (contents.isEmpty() && !QFileInfo::exists(m_path)) {
         return {};
     }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
+    const QJsonDocument document = Json::parseDocument(contents);
     const QJsonValue list = document.object().value(QStringLiteral("profiles"));
-    if (parseError.error != QJsonParseError::NoError || !document.isObject() || !list.isArray()) {
+    if (!document.isObject() || !list.isArray()) {
         throw setAsideUnreadable(QStringLiteral("the file is not a profile list"));
     }
     std::vector<StoredProfile> profiles;

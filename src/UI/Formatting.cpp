@@ -162,7 +162,7 @@ QString mediumDate(const QDate &date, const QLocale &locale)
     return locale.toString(date, mediumFormat(locale));
 }
 
-QString mediumDate(WallTime time, const QLocale &locale, const QTimeZone &zone)
+QString mediumDate(ServiceTime time, const QLocale &locale, const QTimeZone &zone)
 {
     const auto ms = std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count();
     return mediumDate(QDateTime::fromMSecsSinceEpoch(ms, zone).date(), locale);

@@ -36,8 +36,9 @@ QString latency(std::chrono::nanoseconds latency);
 // for an English locale, "yyyy年M月d日" for a Chinese one, and for any other locale its long form
 // without the weekday and with abbreviated month names (German "12. Dez. 2026").
 QString mediumDate(const QDate &date, const QLocale &locale = QLocale::system());
-// The same for the calendar day of `time` in `zone` (local time unless a test gives another).
-QString mediumDate(WallTime time, const QLocale &locale = QLocale::system(),
+// The same for the calendar day of `time` in `zone` (local time unless a test gives another). Takes the
+// service's time type, which reaches year 9999 where a nanosecond wall time overflows.
+QString mediumDate(ServiceTime time, const QLocale &locale = QLocale::system(),
                    const QTimeZone &zone = QTimeZone::systemTimeZone());
 
 } // namespace Formatting

@@ -76,7 +76,7 @@ public:
         configCalls.push_back({accessToken, deviceID, preferredServerID, protocolMode});
         co_return VPNConfigResponse{QStringLiteral("profile_42"),
                                     7,
-                                    Clock::WallTime(),
+                                    ServiceTime(),
                                     QStringLiteral("auto"),
                                     QStringLiteral("0.1.0"),
                                     QStringLiteral("1.13.11"),

@@ -118,7 +118,7 @@ protected:
         SubscriptionStatus s;
         s.active = true;
         s.planName = plan;
-        s.expiresAt = WallTime(std::chrono::seconds(1'900'000'000));
+        s.expiresAt = ServiceTime(std::chrono::seconds(1'900'000'000));
         return s;
     }
 

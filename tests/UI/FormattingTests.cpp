@@ -127,15 +127,18 @@ TEST(FormattingTest, MediumDateFollowsTheLocale)
 TEST(FormattingTest, MediumDateOfATimeIsTheDayInTheGivenZone)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    const WallTime lateUtc = sys_days{2026y / 3 / 1} + 23h + 30min;
+    const ServiceTime lateUtc = sys_days{2026y / 3 / 1} + 23h + 30min;
     EXPECT_EQ(Formatting::mediumDate(lateUtc, english, QTimeZone::utc()), QStringLiteral("Mar 1, 2026"));
     EXPECT_EQ(Formatting::mediumDate(lateUtc, english, QTimeZone("Asia/Shanghai")),
               QStringLiteral("Mar 2, 2026"));
     EXPECT_EQ(Formatting::mediumDate(lateUtc, english, QTimeZone("America/New_York")),
               QStringLiteral("Mar 1, 2026"));
     // Before 1970 the day must not be rounded toward the epoch.
-    const WallTime beforeEpoch = sys_days{1969y / 12 / 31} + 23h + 59min + 59s + 500ms;
+    const ServiceTime beforeEpoch = sys_days{1969y / 12 / 31} + 23h + 59min + 59s + 500ms;
     EXPECT_EQ(Formatting::mediumDate(beforeEpoch, english, QTimeZone::utc()), QStringLiteral("Dec 31, 1969"));
+    // The service's "never expires" date, beyond what a nanosecond clock holds.
+    const ServiceTime never = *parseRfc3339(QStringLiteral("9999-12-31T23:59:59Z"));
+    EXPECT_EQ(Formatting::mediumDate(never, english, QTimeZone::utc()), QStringLiteral("Dec 31, 9999"));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST(ReferralCardPresenterTest, PayoutLineShowsOnlyOnceTheCreditWasPaid)
 {
     ReferralStatus status = statusWith("A", 2, 2, 5, 0);
     EXPECT_EQ(payoutLine(status, en), std::nullopt);
-    status.payoutCreditedAt = WallTime(std::chrono::seconds(1'800'000'000));
+    status.payoutCreditedAt = ServiceTime(std::chrono::seconds(1'800'000'000));
     EXPECT_EQ(payoutLine(status, en), "earned $5 credit · applied to your next invoice.");
     EXPECT_EQ(payoutLine(status, zh), "已获得 $5 抵扣 · 将在下次账单中体现。");
 }

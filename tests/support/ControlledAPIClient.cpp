@@ -19,7 +19,7 @@ VPNConfigResponse ControlledAPIClient::sampleConfigResponse()
 {
     return VPNConfigResponse{QStringLiteral("profile-1"),
                              1,
-                             WallTime(std::chrono::seconds(1'900'000'000)),
+                             ServiceTime(std::chrono::seconds(1'900'000'000)),
                              QStringLiteral("auto"),
                              QStringLiteral("0.1.0"),
                              QStringLiteral("1.13.11"),

@@ -171,6 +171,18 @@ void FakeSubscriptionService::handle(const void *rawRequest, void *rawResponse)
     }
 
     response.status = answer.status;
+    for (const auto &[name, value] : answer.headers) {
+        response.set_header(name.toStdString(), value.toStdString());
+    }
+    if (answer.endless) {
+        const std::string chunk = answer.body.toStdString();
+        response.set_chunked_content_provider(answer.contentType.toStdString(),
+                                              [chunk](std::size_t, httplib::DataSink &sink) {
+                                                  // Ends once a write fails: the client has gone.
+                                                  return sink.write(chunk.data(), chunk.size());
+                                              });
+        return;
+    }
     if (answer.dropConnection) {
         const std::string half(answer.body.size() / 2, ' ');
         const std::size_t length = std::max<std::size_t>(answer.body.size(), 2);

@@ -40,6 +40,10 @@ public:
         bool hold = false;
         // Send the status line and half the announced body, then drop the connection.
         bool dropConnection = false;
+        // Further answer headers, such as "Location".
+        QList<QPair<QByteArray, QByteArray>> headers = {};
+        // Send the body over and over, chunked and without end, until the client goes away.
+        bool endless = false;
     };
 
     // HTTP. With a certificate and key (PEM), HTTPS instead.

@@ -10,7 +10,7 @@ namespace {
 
 const QString kInvalidDate = QStringLiteral("invalid ISO8601 date: ");
 
-WallTime readDate(const QString &key, const QString &text)
+ServiceTime readDate(const QString &key, const QString &text)
 {
     const auto date = parseRfc3339(text);
     if (!date) {
@@ -19,12 +19,12 @@ WallTime readDate(const QString &key, const QString &text)
     return *date;
 }
 
-WallTime requiredDate(const QJsonObject &json, const QString &key)
+ServiceTime requiredDate(const QJsonObject &json, const QString &key)
 {
     return readDate(key, requiredString(json, key));
 }
 
-std::optional<WallTime> optionalDate(const QJsonObject &json, const QString &key)
+std::optional<ServiceTime> optionalDate(const QJsonObject &json, const QString &key)
 {
     const auto text = optionalString(json, key);
     if (!text) {

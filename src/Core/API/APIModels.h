@@ -79,7 +79,7 @@ struct DeviceRegistrationResponse
 struct SubscriptionStatus
 {
     bool active = false;
-    WallTime expiresAt;
+    ServiceTime expiresAt;
     qint64 trafficUsedBytes = 0;
     qint64 trafficLimitBytes = 0;
     QString planName;
@@ -106,7 +106,7 @@ struct ReferralStatus
     qint64 dollarsPerSide = 0;
     qint64 maxUses = 0;
     qint64 slotsRemaining = 0;
-    std::optional<WallTime> payoutCreditedAt;
+    std::optional<ServiceTime> payoutCreditedAt;
 
     bool operator==(const ReferralStatus &) const = default;
     static ReferralStatus fromJson(const QJsonObject &json);
@@ -193,7 +193,7 @@ struct VPNConfigResponse
 {
     QString profileID;
     qint64 configVersion = 0;
-    WallTime expiresAt;
+    ServiceTime expiresAt;
     QString recommendedProtocol;
     QString minClientVersion;
     QString singBoxVersion;

@@ -54,15 +54,27 @@ APIError mapTransport(QNetworkReply::NetworkError code, bool timedOut, bool netw
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
-    // The connection was lost in the middle of the exchange, which counts as offline too.
-    case QNetworkReply::RemoteHostClosedError:
         return APIError::offline();
-    // Without a network, name lookups fail too; with one, an unknown host is a plain transport failure.
+    // Without a network, name lookups fail and connections drop too; with one, an unknown host or a peer
+    // that closed the connection (an answer cut off mid-way) is a plain transport failure.
     case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::RemoteHostClosedError:
         return networkReachable ? APIError::transport(code) : APIError::offline();
+    // An untrusted, expired or misnamed certificate, or a protocol version one side refuses.
+    case QNetworkReply::SslHandshakeFailedError:
+        return APIError::unknown(QStringLiteral("The secure connection to the server failed."));
     default:
         return APIError::transport(code);
     }
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
 std::optional<QString> debugBodyDescription(const QByteArray &body, const QString &path)

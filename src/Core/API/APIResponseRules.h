@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -20,8 +21,12 @@ std::optional<QString> extractErrorCode(const QByteArray &body);
 std::optional<APIError> mapStatus(int status, const QByteArray &body);
 
 // A failed request. timedOut: our own request time-out aborted it. networkReachable: what the system
-// reports about connectivity, which tells an unreachable host apart from being offline.
+// reports about connectivity, which tells an unreachable host or a dropped connection apart from being
+// offline. A refused certificate or protocol version says the secure connection failed.
 APIError mapTransport(QNetworkReply::NetworkError code, bool timedOut, bool networkReachable);
+
+// Same scheme, host and port (the scheme's default when none is written).
+bool sameOrigin(const QUrl &a, const QUrl &b);
 
 // The text of a body line in the debug log; nullopt writes no body line.
 std::optional<QString> debugBodyDescription(const QByteArray &body, const QString &path);

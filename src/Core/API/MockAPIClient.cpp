@@ -98,16 +98,16 @@ AuthResponse MockAPIClient::fakeAuth(std::optional<QString> email)
                         AuthUser{QStringLiteral("user_mock"), std::move(email)}};
 }
 
-WallTime MockAPIClient::inTwentySevenDays() const
+ServiceTime MockAPIClient::inTwentySevenDays() const
 {
     // Calendar days in local time, so a change to or from daylight saving time keeps the hour.
     const auto now =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.wallNow().time_since_epoch());
     const QDateTime later = QDateTime::fromMSecsSinceEpoch(now.count()).addDays(27);
     if (!later.isValid()) {
-        return m_clock.wallNow();
+        return std::chrono::time_point_cast<std::chrono::microseconds>(m_clock.wallNow());
     }
-    return WallTime(std::chrono::milliseconds(later.toMSecsSinceEpoch()));
+    return ServiceTime(std::chrono::milliseconds(later.toMSecsSinceEpoch()));
 }
 
 QCoro::Task<AuthResponse> MockAPIClient::login(QString email, QString, DeviceInfo, std::stop_token stop)
@@ -136,8 +136,10 @@ QCoro::Task<SubscriptionStatus> MockAPIClient::fetchSubscriptionStatus(QString, 
 {
     auto waiting = prepare(std::move(stop));
     co_await waiting;
-    const WallTime expiresAt =
-        subscriptionExpired ? m_clock.wallNow() - std::chrono::seconds(86400) : inTwentySevenDays();
+    const ServiceTime expiresAt = subscriptionExpired
+                                      ? std::chrono::time_point_cast<std::chrono::microseconds>(
+                                            m_clock.wallNow() - std::chrono::seconds(86400))
+                                      : inTwentySevenDays();
     co_return SubscriptionStatus{!subscriptionExpired,
                                  expiresAt,
                                  12'400'000'000LL,

@@ -8,8 +8,9 @@
 #include <optional>
 
 // The service simulated without a network: every operation waits simulatedLatency and then answers
-// with canned records, or throws the failure set up in advance. It serves one caller at a time:
-// its holder must not run two operations at once or change a field while one runs.
+// with canned records, or throws the failure set up in advance. Operations may run at once (a dashboard
+// load runs three); each waits on its own. Fields are read when an operation's wait ends, so a change
+// while operations run steers those that have not yet answered.
 class MockAPIClient final : public APIClientProtocol
 {
 public:
@@ -58,7 +59,7 @@ private:
     QCoro::Task<void> prepare(std::stop_token stop);
     void checkPreconditions();
     static AuthResponse fakeAuth(std::optional<QString> email);
-    WallTime inTwentySevenDays() const;
+    ServiceTime inTwentySevenDays() const;
 
     Clock &m_clock;
 };

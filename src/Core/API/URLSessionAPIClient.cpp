@@ -64,6 +64,23 @@ QCoro::Task<T> decoded(QCoro::Task<QByteArray> sending)
     co_return co_await decoding;
 }
 
+// Follows a redirect within the base URL's origin and refuses any other before a byte goes there. The
+// refusal is the redirect answer's status as a server error, never a success.
+std::shared_ptr<const std::optional<APIError>> guardRedirects(QNetworkReply *reply, const QUrl &base)
+{
+    auto refused = std::make_shared<std::optional<APIError>>();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, base, refused](const QUrl &target) {
+        if (APIResponseRules::sameOrigin(base, reply->url().resolved(target))) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        *refused = APIError::server(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                    std::nullopt);
+        reply->abort();
+    });
+    return refused;
+}
+
 bool networkReachable()
 {
     // Only a loaded backend knows; without one, assume a network (the request failed for another reason).
@@ -153,29 +170,45 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
     qCDebug(lcApi).noquote() << QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), path);
     logBody(body, path);
 
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
     const OwnedReply release(reply);
+    const std::shared_ptr<const std::optional<APIError>> refusedRedirect = guardRedirects(reply, m_baseURL);
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
-    auto finished = awaitReplyWithin(reply, m_clock, requestTimeout, stop);
-    const bool timedOut = co_await finished;
+    auto reading = readReplyWithin(reply, m_clock, {requestTimeout, true, maxAnswerBytes}, stop);
+    const BoundedReply answer = co_await reading;
     if (!release) {
         throw APIError::transport(QNetworkReply::OperationCanceledError);
     }
+    if (*refusedRedirect) {
+        throw **refusedRedirect;
+    }
+    if (answer.end == BoundedReply::End::tooLarge) {
+        throw APIError::decoding(QStringLiteral("The answer is larger than %1 bytes.").arg(maxAnswerBytes));
+    }
+    const bool timedOut = answer.end == BoundedReply::End::timedOut;
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // Qt reports HTTP error statuses as reply errors too; the status attribute tells them apart. Errors
-    // below 100 are the connection's own and win even when a status line had arrived.
+    // below 100 are the connection's own and win even when a status line had arrived; so does any error
+    // after a success status (a body Qt could not finish reading or decompressing).
     const bool connectionFailed =
         error != QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError;
-    if (connectionFailed || (error != QNetworkReply::NoError && !statusAttribute.isValid())) {
+    const int statusClass = statusAttribute.toInt() / 100;
+    if (connectionFailed ||
+        (error != QNetworkReply::NoError && (!statusAttribute.isValid() || statusClass == 2))) {
         throw APIResponseRules::mapTransport(error, timedOut, networkReachable());
     }
-    if (!statusAttribute.isValid()) {
+    // Qt gives a local file read as it arrives a status of 200 too: only the scheme tells it apart.
+    const QString scheme = reply->url().scheme();
+    const bool http = scheme == QLatin1String("https") || scheme == QLatin1String("http");
+    if (!statusAttribute.isValid() || !http) {
         throw APIError::malformedResponse();
     }
     const int status = statusAttribute.toInt();
-    const QByteArray data = reply->readAll();
+    const QByteArray &data = answer.body;
     qCDebug(lcApi).noquote() << QStringLiteral("← %1 %2").arg(status).arg(path);
     logBody(data, path);
     if (auto failure = APIResponseRules::mapStatus(status, data)) {

@@ -19,12 +19,16 @@ class QNetworkAccessManager;
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
 // The service client over HTTPS. It keeps no session: every call is handed the token and device
-// identifier it sends, and it never retries or caches. Main thread only (it drives a
+// identifier it sends, and it never retries or caches. Redirects are followed only within the base URL's
+// origin, so that no header or body reaches another host. Main thread only (it drives a
 // QNetworkAccessManager); calls may overlap.
 class URLSessionAPIClient final : public APIClientProtocol
 {
 public:
+    // Restarts whenever bytes of the answer arrive.
     static constexpr std::chrono::seconds requestTimeout{60};
+    // The largest answer read, the engine configuration included; a larger one fails the call.
+    static constexpr qint64 maxAnswerBytes = 16 * 1024 * 1024;
 
     // session: the process's network manager; without one the client makes its own.
     // sslConfiguration: replaces the system's TLS settings (tests trust their own authority this way).

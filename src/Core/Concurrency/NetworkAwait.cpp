@@ -32,19 +32,89 @@ QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token)
     checkCancellation(token);
 }
 
-QCoro::Task<bool> awaitReplyWithin(QNetworkReply *reply, Clock &clock, Clock::Duration timeout,
-                                   std::stop_token token)
+namespace {
+
+// Qt's own buffer of a reply: while it is full, Qt stops reading from the connection.
+constexpr qint64 replyBufferBytes = 64 * 1024;
+
+// The state of one bounded read, shared with the reply's signal handlers.
+struct BoundedRead
 {
-    const QPointer<QNetworkReply> guard(reply);
-    auto timedOut = std::make_shared<bool>(false);
-    const TimerHandle timer = clock.singleShot(timeout, [guard, timedOut] {
-        if (guard && !guard->isFinished()) {
-            *timedOut = true;
-            guard->abort();
+    BoundedRead(QNetworkReply *reply, Clock &clock, ReplyLimits limits)
+        : reply(reply), clock(clock), limits(limits)
+    {}
+
+    // Restarts the time-out; the previous timer is cancelled first.
+    void arm()
+    {
+        timer.cancel();
+        const QPointer<QNetworkReply> guard = reply;
+        timer = clock.singleShot(limits.timeout, [this, guard] {
+            if (guard && !guard->isFinished()) {
+                result.end = BoundedReply::End::timedOut;
+                guard->abort();
+            }
+        });
+    }
+
+    // Moves what Qt has buffered into the body; aborts the reply once the body would pass its limit.
+    void drain()
+    {
+        if (closed || !reply || result.end != BoundedReply::End::finished) {
+            return;
         }
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0) {
+            return;
+        }
+        if (result.body.size() + available > limits.maxBodyBytes) {
+            result.end = BoundedReply::End::tooLarge;
+            result.body.clear();
+            reply->abort();
+            return;
+        }
+        result.body += reply->read(available);
+        if (limits.idle) {
+            arm();
+        }
+    }
+
+    QPointer<QNetworkReply> reply;
+    Clock &clock;
+    ReplyLimits limits;
+    TimerHandle timer;
+    BoundedReply result;
+    // Set once the reader has gone: nothing is read or timed after that.
+    bool closed = false;
+};
+
+} // namespace
+
+QCoro::Task<BoundedReply> readReplyWithin(QNetworkReply *reply, Clock &clock, ReplyLimits limits,
+                                          std::stop_token token)
+{
+    reply->setReadBufferSize(replyBufferBytes);
+    auto read = std::make_shared<BoundedRead>(reply, clock, limits);
+    QObject::connect(reply, &QIODevice::readyRead, reply, [read] { read->drain(); });
+    // Qt reports some failures mid-body (an answer that inflates too far) without ever finishing the reply:
+    // end it on a later turn, once Qt has had its chance to finish it.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [guard = QPointer<QNetworkReply>(reply)] {
+        QMetaObject::invokeMethod(
+            guard,
+            [guard] {
+                if (guard && !guard->isFinished()) {
+                    guard->abort();
+                }
+            },
+            Qt::QueuedConnection);
     });
-    const auto cancelTimer = qScopeGuard([&timer] { timer.cancel(); });
+    read->arm();
+    const auto close = qScopeGuard([read] {
+        read->closed = true;
+        read->timer.cancel();
+    });
     auto finished = awaitReply(reply, std::move(token));
     co_await finished;
-    co_return *timedOut;
+    read->drain();
+    co_return read->result;
 }

@@ -36,7 +36,26 @@ private:
 // aborts the reply and throws CancellationError.
 QCoro::Task<void> awaitReply(QNetworkReply *reply, std::stop_token token);
 
-// awaitReply with a time-out on clock: a reply still running when timeout has passed is aborted. Gives true
-// when the time-out ended the reply, so that callers can tell it from other aborts.
-QCoro::Task<bool> awaitReplyWithin(QNetworkReply *reply, Clock &clock, Clock::Duration timeout,
-                                   std::stop_token token);
+// How long a reply may take and how much of it is kept.
+struct ReplyLimits
+{
+    Clock::Duration timeout;
+    // The time-out counts from the latest bytes that arrived (as a platform request time-out does) instead
+    // of from the start: a slow but steady download goes on, a silent peer still ends.
+    bool idle = false;
+    // The largest body read; a reply whose body grows past it is aborted.
+    qint64 maxBodyBytes;
+};
+
+// What a bounded reply came to. The body is read as it arrives and is what arrived by the end.
+struct BoundedReply
+{
+    enum class End { finished, timedOut, tooLarge };
+    End end = End::finished;
+    QByteArray body;
+};
+
+// awaitReply within limits, on clock. Memory stays bounded whatever the peer sends: Qt keeps only a small
+// buffer of the reply and the body read here stops at limits.maxBodyBytes.
+QCoro::Task<BoundedReply> readReplyWithin(QNetworkReply *reply, Clock &clock, ReplyLimits limits,
+                                          std::stop_token token);

@@ -4,12 +4,12 @@
 #include "Core/Concurrency/Sleep.h"
 #include "Core/Diagnostics/LeakProbeError.h"
 #include "Core/Utilities/Json.h"
+#include "Core/Utilities/Utf8.h"
 #include "Platform/InfoDictionary.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUrlQuery>
 
 #include <arpa/inet.h>
@@ -180,12 +180,12 @@ QCoro::Task<std::optional<QString>> LeakProbeService::fetchCountry(QString ip, s
     auto getting = get(m_network, m_clock, uncachedRequest(url), countryTimeout, std::move(token));
     const QByteArray body = co_await getting;
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(body);
-    if (decoder.hasError()) {
+    // Strictly: a stateful decoder would take a truncated last character as merely unfinished.
+    const std::optional<QString> text = strictUtf8(body);
+    if (!text) {
         co_return std::nullopt;
     }
-    const QString trimmed = text.trimmed();
+    const QString trimmed = text->trimmed();
     if (trimmed.isEmpty()) {
         co_return std::nullopt;
     }
@@ -203,13 +203,16 @@ QCoro::Task<QByteArray> LeakProbeService::get(QNetworkAccessManager *network, Cl
     QNetworkReply *reply = network->get(request);
     const OwnedReply guard(reply);
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
-    auto finished = awaitReplyWithin(reply, clock, timeout, token);
-    const bool timedOut = co_await finished;
+    auto reading = readReplyWithin(reply, clock, {timeout, false, maxAnswerBytes}, token);
+    BoundedReply answer = co_await reading;
     if (!guard) {
         throw LeakProbeError::transport(QStringLiteral("Operation canceled"));
     }
-    if (timedOut) {
+    if (answer.end == BoundedReply::End::timedOut) {
         throw LeakProbeError::timedOut();
+    }
+    if (answer.end == BoundedReply::End::tooLarge) {
+        throw LeakProbeError::corrupted();
     }
     // Any HTTP answer counts, whatever its status; Qt reports error statuses as reply errors too, so the
     // status attribute tells them apart. Errors below 100 are the connection's own.
@@ -219,7 +222,7 @@ QCoro::Task<QByteArray> LeakProbeService::get(QNetworkAccessManager *network, Cl
         (error < QNetworkReply::ProxyConnectionRefusedError || !answered)) {
         throw LeakProbeError::transport(reply->errorString());
     }
-    co_return reply->readAll();
+    co_return std::move(answer.body);
 }
 
 void LeakProbeService::setStatus(Status status)

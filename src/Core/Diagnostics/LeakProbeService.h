@@ -33,6 +33,8 @@ public:
 
     static constexpr std::chrono::seconds publicIpTimeout{6};
     static constexpr std::chrono::seconds countryTimeout{4};
+    // An address or a country name: anything longer is not an answer of these services.
+    static constexpr qint64 maxAnswerBytes = 64 * 1024;
 
     struct Endpoints
     {

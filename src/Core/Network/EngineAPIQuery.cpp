@@ -23,15 +23,16 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (secret && !secret->isEmpty()) {
         request.setRawHeader("Authorization", ("Bearer " + *secret).toUtf8());
     }
 
     const OwnedReply reply(network.get(request));
     // The time-out runs on the injected clock, so tests can reach it on virtual time.
-    auto finished = awaitReplyWithin(reply.get(), clock, requestTimeout, token);
-    co_await finished;
-    if (!reply) {
+    auto reading = readReplyWithin(reply.get(), clock, {requestTimeout, false, maxAnswerBytes}, token);
+    BoundedReply answer = co_await reading;
+    if (!reply || answer.end != BoundedReply::End::finished) {
         co_return std::nullopt;
     }
 
@@ -39,7 +40,7 @@ QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock
     if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() != 200) {
         co_return std::nullopt;
     }
-    co_return reply->readAll();
+    co_return std::move(answer.body);
 }
 
 PollLoop::PollLoop(SecretProvider secretProvider, QNetworkAccessManager &network, Clock &clock)

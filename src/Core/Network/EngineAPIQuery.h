@@ -21,6 +21,8 @@ namespace EngineAPI {
 
 inline constexpr int port = 9095;
 inline constexpr std::chrono::seconds requestTimeout{1};
+// The connection list of a busy machine stays well below this.
+inline constexpr qint64 maxAnswerBytes = 4 * 1024 * 1024;
 
 using SecretProvider = std::function<std::optional<QString>()>;
 
@@ -28,8 +30,9 @@ using SecretProvider = std::function<std::optional<QString>()>;
 QString defaultBase();
 
 // One GET of url, limited to requestTimeout on clock and bypassing every cache, with "Authorization:
-// Bearer <secret>" when the secret is present and not empty. Gives the body of a status-200 answer and
-// nothing for any other outcome (transport error, time-out, other status). Throws CancellationError
+// Bearer <secret>" when the secret is present and not empty; redirects are not followed, so the secret
+// goes nowhere else. Gives the body of a status-200 answer and nothing for any other outcome (transport
+// error, time-out, other status, a body over maxAnswerBytes). Throws CancellationError
 // when token is stopped; the request is aborted then.
 QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock &clock, QUrl url,
                                            std::optional<QString> secret, std::stop_token token);

@@ -33,6 +33,21 @@ QJsonValue scrub(const QJsonValue &value)
     return value;
 }
 
+// Each surrogate that is not half of a pair becomes U+FFFD.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            result[i] = QChar::ReplacementCharacter;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 namespace SecretRedactor {
@@ -64,8 +79,8 @@ QString redactString(const QString &text)
     // One set per thread: the redactor is called from any thread.
     constexpr auto options = QRegularExpression::UseUnicodePropertiesOption;
     // Every character a bearer token may hold ("~", "+", "/" and trailing "=" too), so that no part of one
-    // stays behind the placeholder.
-    thread_local const QRegularExpression bearer(QStringLiteral(R"(Bearer\s+[A-Za-z0-9._~+/\-]+=*)"),
+    // stays behind the placeholder. The scheme name is caseless in HTTP.
+    thread_local const QRegularExpression bearer(QStringLiteral(R"((?i:bearer)\s+[A-Za-z0-9._~+/\-]+=*)"),
                                                  options);
     thread_local const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
     thread_local const QRegularExpression query(
@@ -75,12 +90,21 @@ QString redactString(const QString &text)
         QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
         options);
 
-    QString result = text;
-    result.replace(bearer, QStringLiteral("Bearer REDACTED"));
-    result.replace(basic, QStringLiteral("Basic REDACTED"));
-    result.replace(query, QStringLiteral("\\1REDACTED"));
-    result.replace(uuid, placeholder);
-    return result;
+    // Never fail open: text that cannot be processed is not passed on.
+    if (!bearer.isValid() || !basic.isValid() || !query.isValid() || !uuid.isValid()) {
+        return placeholder;
+    }
+    try {
+        // The matcher refuses text with a lone surrogate and then matches nothing at all.
+        QString result = withoutLoneSurrogates(text);
+        result.replace(bearer, QStringLiteral("Bearer REDACTED"));
+        result.replace(basic, QStringLiteral("Basic REDACTED"));
+        result.replace(query, QStringLiteral("\\1REDACTED"));
+        result.replace(uuid, placeholder);
+        return result;
+    } catch (...) {
+        return placeholder;
+    }
 }
 
 QString redactJSON(const QByteArray &data)

@@ -11,7 +11,8 @@ namespace SecretRedactor {
 // JSON member names (compared in lower case) whose values are always hidden.
 const QSet<QString> &secretKeys();
 
-// Free text: bearer and basic credentials, token-like query values and every UUID.
+// Free text: bearer and basic credentials, token-like query values and every UUID. Never passes text it
+// could not process: that gives "REDACTED" alone.
 QString redactString(const QString &text);
 // A JSON body, pretty-printed with sorted keys and every secret member's value replaced. Never fails:
 // "<empty>", "<non-json bytes>" or "<unrepresentable>" when the body cannot be shown. A bare scalar

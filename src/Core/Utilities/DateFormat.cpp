@@ -15,12 +15,34 @@ int daysInMonth(int y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+bool isLastDayOfMonth(std::chrono::sys_days day)
+{
+    using namespace std::chrono;
+    return year_month_day(day + days(1)).day() == std::chrono::day(1);
+}
+
+// RFC 3339 allows a second of 60 only as a leap second, which falls at 23:59:60 UTC on the last day of a
+// month. utcBeforeLeap is 23:59:59 of that minute in UTC when the text is a leap second.
+bool isLeapSecondMoment(ServiceTime utcBeforeLeap)
+{
+    using namespace std::chrono;
+    const auto day = floor<days>(utcBeforeLeap);
+    return utcBeforeLeap - day == hours(23) + minutes(59) + seconds(59) && isLastDayOfMonth(day);
+}
+
+std::chrono::microseconds fractionOf(const QString &digits)
+{
+    // Digits beyond microseconds are dropped, never rounded up into the next second.
+    return std::chrono::microseconds(digits.left(6).leftJustified(6, QLatin1Char('0')).toLongLong());
+}
+
 } // namespace
 
-std::optional<WallTime> parseRfc3339(const QString &text)
+std::optional<ServiceTime> parseRfc3339(const QString &text)
 {
+    // \z: "$" would also match before a final line break.
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))\z)"));
     const auto m = pattern.match(text);
     if (!m.hasMatch()) {
         return std::nullopt;
@@ -44,18 +66,17 @@ std::optional<WallTime> parseRfc3339(const QString &text)
         }
         offsetMinutes = (oh * 60 + om) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
     }
-    std::chrono::nanoseconds fraction{0};
-    if (m.capturedLength(7) > 0) {
-        QString f = m.captured(7);
-        f = f.leftJustified(9, QLatin1Char('0'));
-        fraction = std::chrono::nanoseconds(f.toLongLong());
-    }
     using namespace std::chrono;
     const sys_days date = year_month_day{std::chrono::year(year), std::chrono::month(unsigned(month)),
                                          std::chrono::day(unsigned(day))};
-    // A leap second reads as the last moment of its minute's following second.
-    const auto local = date + hours(hour) + minutes(minute) + seconds(second) + fraction;
-    return time_point_cast<system_clock::duration>(local - minutes(offsetMinutes));
+    const ServiceTime wholeSeconds = ServiceTime(date) + hours(hour) + minutes(minute) +
+                                     seconds(std::min(second, 59)) - minutes(offsetMinutes);
+    if (second == 60 && !isLeapSecondMoment(wholeSeconds)) {
+        return std::nullopt;
+    }
+    // A leap second reads as the first moment of the following minute.
+    const seconds leap(second == 60 ? 1 : 0);
+    return wholeSeconds + leap + fractionOf(m.captured(7));
 }
 
 namespace {

@@ -3,13 +3,56 @@
 #include <QJsonParseError>
 #include <QVariant>
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <limits>
 
 namespace Json {
 
+namespace {
+
+// nullopt when bytes hold exactly one well-formed JSON value in valid UTF-8; otherwise the reason. The DOM
+// parser checks the whole document (the On-Demand one only what it visits).
+std::optional<QString> strictSyntaxError(const QByteArray &bytes)
+{
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const simdjson::error_code error =
+        parser.parse(bytes.constData(), static_cast<std::size_t>(bytes.size())).get(root);
+    if (error != simdjson::SUCCESS) {
+        return QString::fromLatin1(simdjson::error_message(error));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QJsonDocument parseDocument(const QByteArray &bytes, QString *error)
+{
+    if (const auto refused = strictSyntaxError(bytes)) {
+        if (error) {
+            *error = *refused;
+        }
+        return {};
+    }
+    QJsonParseError parseError{};
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        // Strict JSON that Qt still refuses (a bare scalar, nesting beyond its limit).
+        if (error) {
+            *error = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        }
+        return {};
+    }
+    return document;
+}
+
 std::optional<QJsonValue> parseValue(const QByteArray &bytes)
 {
+    if (strictSyntaxError(bytes)) {
+        return std::nullopt;
+    }
     // Qt parses only an object or an array at the top level; wrap to accept a bare scalar too.
     QByteArray wrapped;
     wrapped.reserve(bytes.size() + 2);
@@ -24,9 +67,8 @@ std::optional<QJsonValue> parseValue(const QByteArray &bytes)
 
 std::optional<QJsonObject> parseObject(const QByteArray &bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const QJsonDocument doc = parseDocument(bytes);
+    if (!doc.isObject()) {
         return std::nullopt;
     }
     return doc.object();

@@ -26,6 +26,12 @@ private:
     QString m_message;
 };
 
+// Every JSON that comes from outside enters through these. The whole document must be strict RFC 8259 JSON
+// in valid UTF-8 before Qt's parser sees it: Qt's parser alone accepts invalid escapes (and changes the
+// string), raw control characters and malformed numbers.
+
+// An object or array document; a null document when the bytes are refused, with the reason in error.
+QJsonDocument parseDocument(const QByteArray &bytes, QString *error = nullptr);
 // Parses bytes that must hold one JSON value of any kind (a bare scalar included); nullopt otherwise.
 std::optional<QJsonValue> parseValue(const QByteArray &bytes);
 // Parses bytes that must hold a JSON object; nullopt otherwise.

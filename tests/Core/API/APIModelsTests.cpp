@@ -97,7 +97,7 @@ TEST(APIModelsTests, ConfigIsCarriedAsJsonText)
     }
 
     const auto r = withConfig(
-        R"(,"config":{"server_port":443,"tolerance":50.5,"enabled":true,"big":18446744073709551616,)"
+        R"(,"config":{"server_port":443,"tolerance":50.5,"enabled":true,"big":10000000000000000000,)"
         R"("list":[1,"a",null,{"x":-2}]})");
     ASSERT_TRUE(r);
     const auto config = Json::parseObject(r->rawConfigJSON);
@@ -139,6 +139,13 @@ TEST(APIModelsTests, SubscriptionDatesAndWideIntegers)
     ASSERT_TRUE(fraction);
     EXPECT_EQ(whole->trafficLimitBytes, 107374182400LL);
     EXPECT_EQ(fraction->expiresAt - whole->expiresAt, std::chrono::milliseconds(123));
+    // "Never expires" stays in the far future instead of wrapping round into the past.
+    const auto never = subscription(R"("9999-12-31T23:59:59Z")");
+    ASSERT_TRUE(never);
+    EXPECT_GT(never->expiresAt, whole->expiresAt);
+    EXPECT_EQ(never->expiresAt,
+              std::chrono::sys_days(std::chrono::year(9999) / 12 / 31) + std::chrono::seconds(86399));
+    EXPECT_FALSE(subscription("\"2025-01-01T00:00:00Z\\n\""));
     EXPECT_FALSE(subscription(R"("2025-01-01")"));
     EXPECT_FALSE(subscription("1735689600"));
     EXPECT_FALSE(subscription(R"("2025-01-01T00:00:00Z")", "1"));

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -119,6 +121,39 @@ TEST_F(MockAPIClientTests, APendingFailureHitsExactlyOneOperationAfterItsWait)
         const auto second = finish(operation(api, {}));
         EXPECT_TRUE(second.done() && !second.error) << describeException(second.error).toStdString();
     }
+}
+
+TEST_F(MockAPIClientTests, ServesADashboardLoadsThreeRequestsAtOnce)
+{
+    // Two loads overlapping (the first appearance and a refresh), each of three requests; one pending
+    // failure reaches exactly one of them.
+    api.failNextRequest = APIError::offline();
+    std::vector<std::shared_ptr<Outcome<void>>> outcomes;
+    for (int load = 0; load < 2; ++load) {
+        for (const char *name : {"fetchSubscriptionStatus", "fetchServers", "fetchSingBoxConfig"}) {
+            const auto operation =
+                std::find_if(kOperations.begin(), kOperations.end(),
+                             [name](const auto &entry) { return std::strcmp(entry.first, name) == 0; });
+            outcomes.push_back(track(operation->second(api, {})));
+        }
+        if (load == 0) {
+            clock.advance(api.simulatedLatency / 2);
+            VirtualClock::drain();
+        }
+    }
+    EXPECT_TRUE(std::none_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->done(); }));
+
+    clock.advance(api.simulatedLatency / 2);
+    VirtualClock::drain();
+    const auto finishedFirst =
+        std::count_if(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->done(); });
+    EXPECT_EQ(finishedFirst, 3);
+    clock.advance(api.simulatedLatency / 2);
+    VirtualClock::drain();
+    EXPECT_TRUE(std::all_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return o->done(); }));
+    const auto failed = std::count_if(outcomes.begin(), outcomes.end(),
+                                      [](const auto &o) { return o->template threw<APIError>(); });
+    EXPECT_EQ(failed, 1);
 }
 
 TEST_F(MockAPIClientTests, SignInAndRefreshGiveFreshTokens)

@@ -327,8 +327,11 @@ TEST_F(URLSessionAPIClientTests, NothingIsRetried)
 
 TEST_F(URLSessionAPIClientTests, UndecodableAnswersAreDecodingErrors)
 {
+    // Strict JSON too: trailing text, an invalid escape, a raw control character, a malformed number.
     for (const QByteArray &body :
-         {QByteArray(R"({"servers":[{"id":"a"}]})"), QByteArray("[]"), QByteArray("nope"), QByteArray("")}) {
+         {QByteArray(R"({"servers":[{"id":"a"}]})"), QByteArray("[]"), QByteArray("nope"), QByteArray(""),
+          QByteArray(R"({"servers":[]} trailing)"), QByteArray(R"({"servers":[],"x":"\q"})"),
+          QByteArray("{\"servers\":[],\"x\":\"\x01\"}"), QByteArray(R"({"servers":[],"x":01})")}) {
         service.respond("GET", "/api/v1/servers", {200, body});
         const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
         ASSERT_TRUE(error) << body.constData();
@@ -355,12 +358,121 @@ TEST_F(URLSessionAPIClientTests, RefusedConnectionIsATransportFailureWithOnlyThe
     EXPECT_EQ(g_apiLines, QStringList{"→ GET /api/v1/servers"});
 }
 
-TEST_F(URLSessionAPIClientTests, ConnectionLostMidAnswerCountsAsOffline)
+TEST_F(URLSessionAPIClientTests, AnAnswerCutOffMidWayIsATransportFailureNotOffline)
 {
     service.respond("GET", "/api/v1/servers", {200, QByteArray(64, 'x'), "application/json", false, true});
     const auto error = apiErrorOf(runTask(client.fetchServers("t", "d")));
     ASSERT_TRUE(error);
-    EXPECT_EQ(*error, APIError::offline()) << error->description().toStdString();
+    EXPECT_EQ(*error, APIError::transport(QNetworkReply::RemoteHostClosedError))
+        << error->description().toStdString();
+}
+
+Service::Response redirectTo(int status, const QByteArray &location)
+{
+    return {status, "", "text/plain", false, false, {{"Location", location}}};
+}
+
+TEST_F(URLSessionAPIClientTests, RedirectsToAnotherOriginAreRefusedBeforeAnythingReachesIt)
+{
+    Service other;
+    ASSERT_NE(other.start(), 0);
+    const QByteArray otherBase = other.baseURL().toString().toUtf8();
+    const QByteArray sameHostOtherName = "http://localhost:" + QByteArray::number(port) + "/api/v1/";
+    struct Case
+    {
+        QByteArray method;
+        QString path;
+        int status;
+        QByteArray location;
+    };
+    const Case cases[] = {
+        {"POST", "auth/login", 307, otherBase + "auth/login"},
+        {"POST", "auth/login", 308, otherBase + "auth/login"},
+        {"POST", "auth/login", 302, otherBase + "auth/login"},
+        {"GET", "client/sing-box-config", 302, otherBase + "client/sing-box-config"},
+        {"GET", "client/sing-box-config", 301, sameHostOtherName + "client/sing-box-config"},
+        {"GET", "client/sing-box-config", 307, "https://127.0.0.1:" + QByteArray::number(port) + "/x"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        service.clearRequests();
+        service.respond(c.method, "/api/v1/" + c.path, redirectTo(c.status, c.location));
+        const auto error = c.method == "POST"
+                               ? apiErrorOf(runTask(client.login("a@b.c", "PW-SECRET", kDevice)))
+                               : apiErrorOf(runTask(client.fetchSingBoxConfig("TOKEN", "d", {}, {})));
+        EXPECT_EQ(error, APIError::server(c.status, std::nullopt));
+        EXPECT_TRUE(other.requests().isEmpty());
+        // The refused redirect did not come back to this origin under another name either.
+        EXPECT_EQ(service.requests().size(), 1);
+    }
+}
+
+TEST_F(URLSessionAPIClientTests, RedirectsWithinTheServiceOriginAreFollowed)
+{
+    service.respond("GET", "/api/v1/servers", redirectTo(302, "/api/v1/servers-moved"));
+    service.respond("GET", "/api/v1/servers-moved", {200, R"({"servers":[]})"});
+    EXPECT_FALSE(runTask(client.fetchServers("tok", "d")).error);
+    ASSERT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests()[1].header("Authorization"), QByteArray("Bearer tok"));
+
+    service.clearRequests();
+    const QByteArray absolute = service.baseURL().toString().toUtf8() + "auth/login-moved";
+    service.respond("POST", "/api/v1/auth/login", redirectTo(307, absolute));
+    service.respond("POST", "/api/v1/auth/login-moved",
+                    {200, R"({"access_token":"a","refresh_token":"r","expires_in":1,"user":{"id":"u"}})"});
+    EXPECT_FALSE(runTask(client.login("a@b.c", "pw", kDevice)).error);
+    ASSERT_EQ(service.requests().size(), 2);
+    EXPECT_EQ(service.requests()[1].body, service.requests()[0].body);
+}
+
+// Characters that do not compress much: Qt refuses to inflate an answer that compresses too well before
+// any ceiling of ours is reached.
+QByteArray incompressible(qint64 size)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &c : out) {
+        state = state * 1664525u + 1013904223u;
+        c = alphabet[(state >> 24) % 64];
+    }
+    return out;
+}
+
+TEST_F(URLSessionAPIClientTests, AnswersPastTheCeilingEndWithAClearError)
+{
+    const QByteArray head = R"({"servers":[],"pad":")";
+    const auto padded = [&](qint64 size) { return head + incompressible(size - head.size() - 2) + "\"}"; };
+    // A type the fake does not compress, so that the bytes on the wire are the bytes counted.
+    const QByteArray type = "application/octet-stream";
+    service.respond("GET", "/api/v1/servers", {200, padded(URLSessionAPIClient::maxAnswerBytes), type});
+    const auto exact = runTask(client.fetchServers("t", "d"), std::chrono::seconds(60));
+    EXPECT_FALSE(exact.error) << describeException(exact.error).toStdString();
+
+    const Service::Response tooLarge{200, padded(URLSessionAPIClient::maxAnswerBytes + 1), type};
+    Service::Response endless{200, incompressible(64 * 1024), type};
+    endless.endless = true;
+    Service::Response endlessError{500, incompressible(64 * 1024), type};
+    endlessError.endless = true;
+    for (const Service::Response &answer : {tooLarge, endless, endlessError}) {
+        SCOPED_TRACE(answer.status);
+        service.respond("GET", "/api/v1/servers", answer);
+        const auto outcome = runTask(client.fetchServers("t", "d"), std::chrono::seconds(60));
+        ASSERT_TRUE(outcome.done());
+        EXPECT_EQ(apiErrorOf(outcome), APIError::decoding("The answer is larger than 16777216 bytes."));
+    }
+}
+
+TEST_F(URLSessionAPIClientTests, AnAnswerQtRefusesToInflateEndsAtOnce)
+{
+    // Qt stops inflating an answer that compresses too well and reports an error, yet never finishes the
+    // reply: without our own end to it the call would wait for the time-out.
+    Service::Response endless{200, QByteArray(64 * 1024, 'x')};
+    endless.endless = true;
+    service.respond("GET", "/api/v1/servers", endless);
+    const auto outcome = runTask(client.fetchServers("t", "d"), std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.done());
+    EXPECT_EQ(apiErrorOf(outcome), APIError::transport(QNetworkReply::UnknownContentError));
 }
 
 TEST_F(URLSessionAPIClientTests, TimeOutAfterSixtySecondsOnTheClock)
@@ -504,9 +616,10 @@ TEST(URLSessionAPIClientTlsTests, TrustsOnlyTheAuthorityItIsGiven)
     EXPECT_FALSE(ok.error) << (ok.error ? describeException(ok.error).toStdString() : "");
     EXPECT_EQ(service.requests().size(), 1);
 
+    // A certificate that is not trusted says the secure connection failed, not "network hiccup".
     URLSessionAPIClient untrusting(service.baseURL(), &otherManager);
     const auto refused = runTask(untrusting.fetchServers("t", "d"));
-    EXPECT_EQ(apiErrorOf(refused), APIError::transport(QNetworkReply::SslHandshakeFailedError));
+    EXPECT_EQ(apiErrorOf(refused), APIError::unknown("The secure connection to the server failed."));
     EXPECT_EQ(service.requests().size(), 1);
 }
 
@@ -515,13 +628,19 @@ TEST(APIResponseRulesTests, TransportCodesTellTimeOutOfflineAndOtherFailuresApar
     using R = QNetworkReply;
     EXPECT_EQ(APIResponseRules::mapTransport(R::OperationCanceledError, true, true), APIError::timeout());
     EXPECT_EQ(APIResponseRules::mapTransport(R::TimeoutError, false, true), APIError::timeout());
-    for (const auto code : {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError,
-                            R::RemoteHostClosedError, R::UnknownNetworkError}) {
+    for (const auto code :
+         {R::NetworkSessionFailedError, R::TemporaryNetworkFailureError, R::UnknownNetworkError}) {
         EXPECT_EQ(APIResponseRules::mapTransport(code, false, true), APIError::offline()) << code;
     }
-    EXPECT_EQ(APIResponseRules::mapTransport(R::HostNotFoundError, false, false), APIError::offline());
-    EXPECT_EQ(APIResponseRules::mapTransport(R::HostNotFoundError, false, true),
-              APIError::transport(R::HostNotFoundError));
+    // An unknown host or a dropped connection is offline only when the system has no network.
+    for (const auto code : {R::HostNotFoundError, R::RemoteHostClosedError}) {
+        EXPECT_EQ(APIResponseRules::mapTransport(code, false, false), APIError::offline()) << code;
+        EXPECT_EQ(APIResponseRules::mapTransport(code, false, true), APIError::transport(code)) << code;
+    }
+    // Qt reports every refused certificate (untrusted, expired, another host's) and a refused protocol
+    // version alike.
+    EXPECT_EQ(APIResponseRules::mapTransport(R::SslHandshakeFailedError, false, true),
+              APIError::unknown("The secure connection to the server failed."));
     // An abort that was neither our time-out nor the caller's cancellation stays a transport failure.
     EXPECT_EQ(APIResponseRules::mapTransport(R::OperationCanceledError, false, true),
               APIError::transport(R::OperationCanceledError));

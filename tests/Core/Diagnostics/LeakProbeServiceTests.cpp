@@ -99,6 +99,13 @@ TEST_F(LeakProbeFixture, AnUnusableCountryAnswerLeavesProtectedWithoutCountry)
     } cases[] = {
         {200, " \n"},
         {200, std::string("\xff\xfe", 2)},
+        // A name whose last character is cut off is not a country either.
+        {200, "Deutschland \xc3"},
+        {200, "Espa\xc3\xb1"
+              "a\xe2\x82"},
+        {200, "\xed\xa0\x80"},
+        // Nothing that long is a country name.
+        {200, std::string(LeakProbeService::maxAnswerBytes + 1, 'x')},
         {500, ""},
     };
     for (const auto &c : cases) {
@@ -139,6 +146,12 @@ TEST_F(LeakProbeFixture, LookupFailuresBecomeProbeFailedWithTheirText)
         {200, R"(["203.0.113.7"])", QString::fromUtf8(formatError)},
         {200, R"({"address": "203.0.113.7"})",
          QStringLiteral("The data couldn’t be read because it is missing.")},
+        // Strict JSON: a stray escape, trailing text or invalid UTF-8 is no answer.
+        {200, R"({"ip": "203.0.113.7"} trailing)", QString::fromUtf8(formatError)},
+        {200, R"({"ip": "203.0.113.\7"})", QString::fromUtf8(formatError)},
+        {200, "{\"ip\": \"203.0.113.7\xff\"}", QString::fromUtf8(formatError)},
+        {200, R"({"ip": ")" + std::string(LeakProbeService::maxAnswerBytes, '1') + R"("})",
+         QString::fromUtf8(formatError)},
     };
     for (const auto &c : cases) {
         fake.setAnswer(Service::publicIP, c.status, c.body);

@@ -20,8 +20,10 @@ TEST(SecretRedactorTest, StringRedactionTable)
         {"Bearer \t  tok123 next", "Bearer REDACTED next"},
         // A token with the rarer characters of its grammar is hidden whole, not cut short at the first one.
         {"Authorization: Bearer ab~c+d/e==, next", "Authorization: Bearer REDACTED, next"},
-        // Case-sensitive: other spellings of the scheme are left alone.
-        {"authorization: bearer eyJ.abc", "authorization: bearer eyJ.abc"},
+        // The scheme name is caseless.
+        {"authorization: bearer eyJ.abc", "authorization: Bearer REDACTED"},
+        {"AUTHORIZATION: BEARER eyJ.abc", "AUTHORIZATION: Bearer REDACTED"},
+        {"bEaReR tok", "Bearer REDACTED"},
         {"Authorization: Basic dXNlcjpwYXNz==", "Authorization: Basic REDACTED"},
         {"GET /v1/config?token=abc123&page=2 HTTP/1.1", "GET /v1/config?token=REDACTED&page=2 HTTP/1.1"},
         {"/x?a=1&refresh_token=r.t&subscription_key=sk k",
@@ -68,6 +70,31 @@ TEST(SecretRedactorTest, JsonSecretsAreReplacedAtAnyDepthByMemberNameOnly)
     EXPECT_EQ(SecretRedactor::redactJSON(body), expected);
     EXPECT_EQ(SecretRedactor::redactJSON(R"([{"API_KEY":null}])"),
               "[\n    {\n        \"API_KEY\": \"REDACTED\"\n    }\n]");
+}
+
+TEST(SecretRedactorTest, TextWithALoneSurrogateIsStillRedacted)
+{
+    // One invalid character used to make the matcher refuse the whole line, which then passed unredacted.
+    const QChar high(0xD800);
+    const QChar low(0xDC00);
+    const QString pair = QString(high) + low;
+    struct Case
+    {
+        QString input;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QString(high) + " Bearer abc ?token=x",
+         QString(QChar::ReplacementCharacter) + " Bearer REDACTED ?token=REDACTED"},
+        {"Bearer abc " + QString(low), "Bearer REDACTED " + QString(QChar::ReplacementCharacter)},
+        {QString(low) + QString(high) + " E621E1F8-C36C-495A-93FC-0C247A3E6E5F",
+         QString(QChar::ReplacementCharacter) + QChar::ReplacementCharacter + " REDACTED"},
+        // A proper pair stays as it is.
+        {pair + " Bearer abc", pair + " Bearer REDACTED"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SecretRedactor::redactString(c.input), c.expected);
+    }
 }
 
 TEST(SecretRedactorTest, BodiesThatCannotBeShownGiveMarkers)

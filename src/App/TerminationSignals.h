@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// SIGINT and SIGTERM delivered on the event loop of the thread that made the object. The handler only
+// writes the signal's number into a socket pair; a notifier reads it there, where anything may be done.
+// One object at a time holds the handlers; its destruction puts the previous ones back.
+class TerminationSignals final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    TerminationSignals(const TerminationSignals &) = delete;
+    TerminationSignals &operator=(const TerminationSignals &) = delete;
+
+    // False when the handlers could not be installed (another object holds them, or no socket pair).
+    bool isActive() const { return m_notifier != nullptr; }
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void drain();
+
+    int m_readEnd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+};
