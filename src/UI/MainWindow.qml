@@ -8,8 +8,8 @@ Window {
     title: "Quorvane"
     minimumWidth: 420
     minimumHeight: 560
-    width: 880
-    height: 640
+    width: 420
+    height: 560
     color: Theme.color.bg
 
     RootView {
