@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class AppState;
+class MockAPIClient;
 class QQuickItem;
 class QQuickWindow;
 
@@ -19,6 +21,10 @@ struct SceneContext
     QQuickItem *root = nullptr;
     QQuickWindow *window = nullptr;
     AppLanguage language = AppLanguage::english;
+    // For scenes that read the application state: a fresh one for each picture, in that language, over
+    // the simulated service; null for the others.
+    AppState *appState = nullptr;
+    MockAPIClient *api = nullptr;
 };
 
 // One picture: a QML file (from scenes/, served as qrc:/screenshots/scenes/<file>), the window size,
@@ -30,6 +36,8 @@ struct Scene
     QString qmlFile;
     QSize size;
     std::function<void(const SceneContext &, bool shown)> setup;
+    // Screens that read AppState get a fresh application state for each picture.
+    bool readsAppState = false;
 };
 
 namespace SceneRegistry {

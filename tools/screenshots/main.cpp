@@ -1,6 +1,7 @@
 // Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "SceneAppState.h"
 #include "SceneRegistry.h"
 
 #include "UI/InterfaceEngine.h"
@@ -29,8 +30,16 @@ struct Rendering
 
 constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::chinese, "zh"}};
 
-bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, const QDir &folder)
+bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 {
+    // Before the engine, which then goes first; an engine keeps the state it first handed out, so each
+    // picture has its own.
+    std::unique_ptr<SceneAppState> appState;
+    if (scene.readsAppState) {
+        appState = std::make_unique<SceneAppState>(rendering.language);
+    }
+    QQmlEngine engine;
+    InterfaceEngine::prepare(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));
     std::unique_ptr<QObject> object(component.create());
     auto *root = qobject_cast<QQuickItem *>(object.get());
@@ -44,7 +53,8 @@ bool render(QQmlEngine &engine, const Scene &scene, const Rendering &rendering, 
     root->setParentItem(window.contentItem());
     root->setSize(scene.size);
     root->setProperty("language", AppLanguages::rawValue(rendering.language));
-    const SceneContext context{root, &window, rendering.language};
+    const SceneContext context{root, &window, rendering.language, appState ? &appState->state() : nullptr,
+                               appState ? &appState->api() : nullptr};
     if (scene.setup) {
         scene.setup(context, false);
     }
@@ -88,15 +98,13 @@ int main(int argc, char **argv)
     const QStringList wanted = arguments.mid(1);
 
     Motion::shared()->setInstant(true);
-    QQmlEngine engine;
-    InterfaceEngine::prepare(engine);
     bool ok = true;
     for (const Scene &scene : SceneRegistry::all()) {
         if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
             continue;
         }
         for (const Rendering &rendering : renderings) {
-            ok = render(engine, scene, rendering, folder) && ok;
+            ok = render(scene, rendering, folder) && ok;
         }
     }
     return ok ? 0 : 1;
