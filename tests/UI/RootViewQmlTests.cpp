@@ -1,4 +1,5 @@
 #include "ShellQmlFixture.h"
+#include "UI/Shell/RootViewController.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -144,14 +145,25 @@ TEST_F(QmlRootView, TheSettingsCardShowsOverEitherScreenAndClosesOnlyWhileItIsTh
     click("modalCardClose");
     EXPECT_EQ(state->activeDashboardModal(), std::nullopt);
 
-    // The settings screen asks to close after another pop-up took over: that one stays.
+    // The settings screen's own close request.
     state->setActiveDashboardModal(DashboardModal::settings);
     settle();
     QQuickItem *settingsView = harness->item("settingsView");
     ASSERT_NE(settingsView, nullptr);
-    state->setActiveDashboardModal(DashboardModal::servers);
     QMetaObject::invokeMethod(settingsView, "closeRequested");
+    EXPECT_EQ(state->activeDashboardModal(), std::nullopt);
+}
+
+TEST_F(QmlRootView, ALateCloseOfTheSettingsCardLeavesAPopUpOpenedInTheMeantime)
+{
+    makeState();
+    RootViewController controller(state.get());
+    state->setActiveDashboardModal(DashboardModal::servers);
+    controller.closeSettings();
     EXPECT_EQ(state->activeDashboardModal(), DashboardModal::servers);
+    state->setActiveDashboardModal(DashboardModal::settings);
+    controller.closeSettings();
+    EXPECT_EQ(state->activeDashboardModal(), std::nullopt);
 }
 
 TEST_F(QmlRootView, DismissingTheStorageWarningClearsTheSessionFirstSoTheMirrorCannotBringItBack)
