@@ -1,6 +1,7 @@
 #include "App/AppEnvironment.h"
 
 #include "App/AppConfig.h"
+#include "Core/API/MockAPIClient.h"
 #include "Core/API/URLSessionAPIClient.h"
 #include "Core/Security/EncryptedFileKeychainStore.h"
 #include "Core/Security/KeychainStore.h"
@@ -33,15 +34,27 @@ QString AppEnvironment::EnvironmentError::description() const
 
 std::unique_ptr<AppEnvironment> AppEnvironment::live(QNetworkAccessManager *network)
 {
+    const QUrl baseURL = AppConfig::apiBaseURL();
+    return onDisk(std::make_shared<URLSessionAPIClient>(baseURL, network), false, network);
+}
+
+std::unique_ptr<AppEnvironment> AppEnvironment::demo(QNetworkAccessManager *network)
+{
+    return onDisk(std::make_shared<MockAPIClient>(), true, network);
+}
+
+std::unique_ptr<AppEnvironment> AppEnvironment::onDisk(std::shared_ptr<APIClientProtocol> api,
+                                                       bool useSimulatedConnection,
+                                                       QNetworkAccessManager *network)
+{
     const QString secretsURL = FilePaths::applicationSupport() + QStringLiteral("/secrets.dat");
     // Derived at every start and never stored.
     const SymmetricKey key = EncryptedFileKeychainStore::deriveDeviceKey();
     auto keychain = std::make_shared<EncryptedFileKeychainStore>(secretsURL, key);
-    const QUrl baseURL = AppConfig::apiBaseURL();
-    auto api = std::make_shared<URLSessionAPIClient>(baseURL, network);
     ConfigWriter writer;
     return std::make_unique<AppEnvironment>(std::move(keychain), nullptr, std::move(api), nullptr,
-                                            std::move(writer), false, SettingsStore::standard(), network);
+                                            std::move(writer), useSimulatedConnection,
+                                            SettingsStore::standard(), network);
 }
 
 AppEnvironment::AppEnvironment(std::shared_ptr<KeychainStoring> keychain,

@@ -52,6 +52,9 @@ public:
     // directory, the API base URL, the service client on network (the process's one network manager),
     // the configuration writer, then the environment itself.
     static std::unique_ptr<AppEnvironment> live(QNetworkAccessManager *network);
+    // The same graph over the simulated service and the simulated connection, so that every screen works
+    // with no service at hand. Its files go where live()'s go: a demo points those folders elsewhere first.
+    static std::unique_ptr<AppEnvironment> demo(QNetworkAccessManager *network);
 
     // identity and session are made here when absent, as live() makes them; configWriter defaults to the
     // files under the application-support directory. settings: the user-defaults store.
@@ -83,6 +86,10 @@ public:
     std::optional<QString> preferredServerID() const;
 
 private:
+    // The secret store and the configuration files in the application-support directory, over api.
+    static std::unique_ptr<AppEnvironment> onDisk(std::shared_ptr<APIClientProtocol> api,
+                                                  bool useSimulatedConnection,
+                                                  QNetworkAccessManager *network);
     std::unique_ptr<ConfigService> makeConfigService(std::optional<ConfigWriter> writer);
 
     // Ahead of the graph: the configuration pipeline's providers read the settings.

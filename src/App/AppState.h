@@ -298,6 +298,11 @@ public:
     Q_INVOKABLE void dismissStorageWarning();
     // A page of the web site, path without a leading slash ("signup", "forgot-password", "download").
     Q_INVOKABLE QUrl websitePage(const QString &path) const;
+    // Opens that page in the browser; nothing when no https address can be formed from the path.
+    Q_INVOKABLE void openWebsitePage(const QString &path);
+    // The start-up task's connect on launch: started the first time only, since the setting takes effect
+    // at launch and not each time the window is shown again.
+    void startLaunchAutoConnect();
 
 signals:
     void isLoggedInChanged();
@@ -432,6 +437,7 @@ private:
     bool m_didAttemptDashboardLoad = false;
     std::optional<QString> m_dashboardFeedbackMessage;
     int m_languageRevision = 0;
+    bool m_didStartLaunchAutoConnect = false;
 
     // The cached configuration's outbounds, tag to "server" text (none when not text); read again after
     // the configuration writer announces a change.

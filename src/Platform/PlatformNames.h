@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QSysInfo>
 
 // The one table of texts that name the operating system or its applications. The client's texts are
@@ -71,6 +72,57 @@ inline QString firstRunApprovalsChinese()
 }
 // The approval lives in a prompt, not in a settings pane that a button could open.
 inline constexpr bool hasExtensionSettingsPane = false;
+// The first-run card's opening: how many approvals the system asks for the first time.
+inline QString firstRunApprovalsIntro()
+{
+    return QStringLiteral(
+        "quorvane is a real device VPN, so Linux asks for one approval the first time. After "
+        "that, connect is just a button.");
+}
+inline QString firstRunApprovalsIntroChinese()
+{
+    return QStringLiteral(
+        "quorvane 是真正的整机 VPN，所以 Linux 首次会要求一次批准。之后连接就是点一下按钮。");
+}
+// The first-run card's step for that approval, under tunnelApprovalTitle().
+inline QString tunnelApprovalFirstRunDetail()
+{
+    return QStringLiteral("Linux asks for authorization the first time quorvane starts the tunnel service. "
+                          "Authenticate to allow it.");
+}
+inline QString tunnelApprovalFirstRunDetailChinese()
+{
+    return QStringLiteral("quorvane 首次启动隧道服务时，Linux 会请求授权。请验证身份以允许。");
+}
+// The approval card shown after a connect that waited for that approval: why, then what to do.
+inline QString tunnelApprovalReason()
+{
+    return QStringLiteral(
+        "quorvane asked Linux to start the tunnel service, which needs your authorization first.");
+}
+inline QString tunnelApprovalReasonChinese()
+{
+    return QStringLiteral("quorvane 已请求 Linux 启动隧道服务，这需要你先授权。");
+}
+inline QStringList tunnelApprovalInstructions()
+{
+    return {QStringLiteral("when Linux asks for authorization, authenticate to allow the tunnel service."),
+            QStringLiteral("if no prompt is open, choose retry to ask again.")};
+}
+inline QStringList tunnelApprovalInstructionsChinese()
+{
+    return {QStringLiteral("Linux 请求授权时，请验证身份以允许隧道服务。"),
+            QStringLiteral("如果没有弹出提示，请点击“重试”再次请求。")};
+}
+// The approval is given in the prompt that a retry raises, so the button only retries.
+inline QString tunnelApprovalRetry()
+{
+    return QStringLiteral("retry");
+}
+inline QString tunnelApprovalRetryChinese()
+{
+    return QStringLiteral("重试");
+}
 
 // The processor the program was built for (not the one it happens to run on), under its two names.
 struct BuildProcessor

@@ -26,8 +26,10 @@ VPNConfigResponse ControlledAPIClient::sampleConfigResponse()
                              MockAPIClient::sampleConfig()};
 }
 
-QCoro::Task<AuthResponse> ControlledAPIClient::login(QString, QString, DeviceInfo, std::stop_token)
+QCoro::Task<AuthResponse> ControlledAPIClient::login(QString email, QString password, DeviceInfo,
+                                                     std::stop_token)
 {
+    loginCredentials.append({email, password});
     return logins.call();
 }
 

@@ -3,6 +3,8 @@
 #include "Core/API/APIClientProtocol.h"
 #include "Core/Concurrency/Completion.h"
 
+#include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <deque>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // The calls of one operation of the service: each either gets the standing answer at once or waits until
 // the test finishes it, oldest first.
@@ -92,6 +95,8 @@ public:
     ControlledCalls<BugReportResponse> bugReports;
 
     QStringList accessTokens;
+    // The address and password of each sign-in, as they reached the service.
+    QList<std::pair<QString, QString>> loginCredentials;
     std::optional<QUrl> lastReturnURL;
 
     // Standing answers that sign in and refresh with the tokens "ACCESS-n"/"REFRESH-n" and register the

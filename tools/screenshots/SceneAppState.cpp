@@ -51,6 +51,7 @@ SceneAppState::SceneAppState(AppLanguage language)
 SceneAppState::~SceneAppState()
 {
     // A refresh the scene left waiting ends before the state does.
+    m_api->logins.failAll(APIError::offline());
     m_api->serverLists.failAll(APIError::timeout());
     m_api->referrals.failAll(APIError::offline());
     m_api->redemptions.failAll(APIError::offline());

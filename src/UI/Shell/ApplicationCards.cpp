@@ -1,0 +1,97 @@
+#include "UI/Shell/ApplicationCards.h"
+
+#include "App/AppState.h"
+#include "UI/Components/ControlTexts.h"
+#include "UI/InterfaceEngine.h"
+#include "UI/Shell/ApplicationShell.h"
+
+ApplicationCards::ApplicationCards(QObject *parent)
+    : ApplicationCards(InterfaceEngine::appState(), nullptr, parent)
+{}
+
+ApplicationCards::ApplicationCards(AppState *state, ApplicationShell *shell, QObject *parent)
+    : QObject(parent), m_state(state), m_shell(shell)
+{}
+
+FirstRunOnboardingContent ApplicationCards::onboardingContent(const QString &language)
+{
+    return firstRunOnboardingContent(ControlTexts::languageFromRaw(language));
+}
+
+SystemExtensionApprovalContent ApplicationCards::approvalContent(const QString &language)
+{
+    return systemExtensionApprovalContent(ControlTexts::languageFromRaw(language));
+}
+
+ApplicationShell &ApplicationCards::shell() const
+{
+    return m_shell ? *m_shell : ApplicationShell::current();
+}
+
+void ApplicationCards::startSetup()
+{
+    if (m_state) {
+        m_state->setHasOnboarded(true);
+        m_state->startConnect();
+    }
+}
+
+void ApplicationCards::chooseServer()
+{
+    if (m_state) {
+        m_state->setHasOnboarded(true);
+        m_state->setActiveDashboardModal(DashboardModal::servers);
+    }
+}
+
+void ApplicationCards::skipSetup()
+{
+    if (m_state) {
+        m_state->setHasOnboarded(true);
+    }
+}
+
+void ApplicationCards::openSystemExtensionSettings()
+{
+    if (m_state) {
+        m_state->openSystemExtensionSettings();
+    }
+}
+
+void ApplicationCards::disconnectAndQuit()
+{
+    if (m_state) {
+        m_state->startDisconnectAndQuit();
+    }
+}
+
+void ApplicationCards::keepRunningInBackground()
+{
+    declineQuit();
+    shell().keepRunningInBackground();
+}
+
+void ApplicationCards::cancelQuit()
+{
+    declineQuit();
+}
+
+void ApplicationCards::declineQuit()
+{
+    if (m_state) {
+        m_state->setPendingTerminationConfirmation(false);
+    }
+    shell().replyToTermination(false);
+}
+
+void ApplicationCards::downloadLatest()
+{
+    if (m_state) {
+        m_state->openWebsitePage(QStringLiteral("download"));
+    }
+}
+
+void ApplicationCards::quit()
+{
+    shell().requestQuit();
+}

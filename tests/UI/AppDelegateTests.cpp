@@ -1,0 +1,133 @@
+#include "App/AppStateHarness.h"
+#include "UI/MenuBarController.h"
+#include "UI/Shell/AppDelegate.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QWindow>
+
+// The delegate over a plain window: the tray item made once, the window kept when closed or left, and
+// quits held while the tunnel is in use.
+class AppDelegateTest : public AppStateFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        storeSession();
+        makeState();
+    }
+    void TearDown() override
+    {
+        delegate.reset();
+        window.reset();
+        AppStateFixture::TearDown();
+    }
+
+    void makeDelegate(bool trayAvailable)
+    {
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Options{.trayAvailable = trayAvailable, .terminate = [this] { ++terminations; }});
+        window = std::make_unique<QWindow>();
+        window->resize(420, 560);
+        delegate->adoptWindow(*window, *state);
+    }
+
+    void showWindow()
+    {
+        delegate->openMainWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    bool isMinimized() const { return window->windowStates().testFlag(Qt::WindowMinimized); }
+
+    std::unique_ptr<AppDelegate> delegate;
+    std::unique_ptr<QWindow> window;
+    int terminations = 0;
+};
+
+TEST_F(AppDelegateTest, TheTrayItemIsMadeAtTheFirstAppearanceAndOnlyThen)
+{
+    makeDelegate(false);
+    EXPECT_EQ(delegate->menuBarController(), nullptr);
+    showWindow();
+    MenuBarController *first = delegate->menuBarController();
+    ASSERT_NE(first, nullptr);
+    // The menu is there without a tray host; the icon is not.
+    EXPECT_NE(first->menu(), nullptr);
+    EXPECT_EQ(first->trayIcon(), nullptr);
+
+    window->hide();
+    settle();
+    showWindow();
+    EXPECT_EQ(delegate->menuBarController(), first);
+}
+
+TEST_F(AppDelegateTest, AQuitBeforeTheWindowEverAppearedEndsAtOnceWhateverTheState)
+{
+    makeDelegate(false);
+    setConnectionState(ConnectionState::connected(ConnectionMetadata::make({})));
+    delegate->requestQuit();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(state->pendingTerminationConfirmation());
+}
+
+TEST_F(AppDelegateTest, AQuitHeldWhileTheWindowIsHiddenShowsTheWindowWithTheQuitCard)
+{
+    makeDelegate(true);
+    showWindow();
+    setConnectionState(ConnectionState::connected(ConnectionMetadata::make({})));
+    delegate->keepRunningInBackground();
+    ASSERT_FALSE(window->isVisible());
+
+    delegate->menuBarController()->menu()->actions().last()->trigger();
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(state->pendingTerminationConfirmation());
+    EXPECT_TRUE(window->isVisible());
+
+    // Kept running: a later quit asks again; a confirmed one ends the process.
+    delegate->replyToTermination(false);
+    EXPECT_EQ(terminations, 0);
+    state->setPendingTerminationConfirmation(false);
+    delegate->requestQuit();
+    EXPECT_TRUE(state->pendingTerminationConfirmation());
+    delegate->finishConfirmedQuit();
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(AppDelegateTest, StepAsideHidesTheWindowOnlyWhenATrayIconLeadsBack)
+{
+    for (const bool tray : {true, false}) {
+        SCOPED_TRACE(tray);
+        makeDelegate(tray);
+        showWindow();
+        // Closing, from the window manager or otherwise, ends nothing.
+        window->close();
+        settle();
+        EXPECT_EQ(window->isVisible(), !tray);
+        EXPECT_EQ(isMinimized(), !tray);
+        EXPECT_EQ(terminations, 0);
+
+        delegate->openMainWindow();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(isMinimized());
+        delegate->keepRunningInBackground();
+        EXPECT_EQ(window->isVisible(), !tray);
+        EXPECT_EQ(isMinimized(), !tray);
+    }
+}
+
+TEST_F(AppDelegateTest, ControlQInTheWindowGoesThroughTheQuitRule)
+{
+    makeDelegate(false);
+    showWindow();
+    setConnectionState(ConnectionState::connecting());
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(state->pendingTerminationConfirmation());
+
+    delegate->replyToTermination(false);
+    setConnectionState(ConnectionState::idle());
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(terminations, 1);
+}
