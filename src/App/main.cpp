@@ -5,6 +5,7 @@
 #include "App/AppEnvironment.h"
 #include "App/AppState.h"
 #include "App/DemoFolder.h"
+#include "App/DesktopSaveDialog.h"
 #include "App/SingleInstanceGuard.h"
 #include "Core/Utilities/FilePaths.h"
 #include "UI/InterfaceEngine.h"
@@ -31,6 +32,9 @@ int main(int argc, char **argv)
     // Closing the window leaves the client running with its tray item.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Exports ask where to save through the desktop's dialog.
+    DesktopSaveDialog saveDialog;
+    SaveDialog::setCurrent(&saveDialog);
 
     // Before anything reads the data or configuration folders.
     std::unique_ptr<DemoFolder> demoFolder;
@@ -75,5 +79,7 @@ int main(int argc, char **argv)
     delegate.adoptWindow(*window, state);
     QObject::connect(&instance, &SingleInstanceGuard::showRequested, &delegate, &AppDelegate::openMainWindow);
     delegate.openMainWindow();
-    return application.exec();
+    const int code = application.exec();
+    SaveDialog::setCurrent(nullptr);
+    return code;
 }

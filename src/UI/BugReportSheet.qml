@@ -17,8 +17,13 @@ Item {
     anchors.fill: parent
     // Well above the pop-ups and application cards (a QVModal lies at 50).
     z: 100
+    // Out of the way of clicks and look-ups while nothing shows (the card's own presence, not the
+    // effective visibility, which would follow this one).
+    visible: sheetModal.presence > 0
 
     QVModal {
+        id: sheetModal
+
         isPresented: root.isPresented
         dismissOnScrimTap: false
         modal: Component {

@@ -35,6 +35,9 @@ Item {
         return Localized.text(AppState.language, english, chinese);
     }
 
+    // The bug-report sheet, asked for by the settings screen, shows above every other card.
+    property bool showsBugReport: false
+
     objectName: "rootView"
     onAppearedChanged: if (appeared) controller.startUp()
     Component.onCompleted: if (appeared) controller.startUp()
@@ -80,6 +83,12 @@ Item {
                 SettingsView {
                     objectName: "settingsView"
                     width: parent.width
+                    onShowBugReportChanged: {
+                        if (showBugReport) {
+                            root.showsBugReport = true
+                            showBugReport = false
+                        }
+                    }
                     height: Math.max(380, implicitHeight)
                     onCloseRequested: controller.closeSettings()
                 }
@@ -139,5 +148,12 @@ Item {
                 onClose: AppState.dismissStorageWarning()
             }
         }
+    }
+
+    // Last, so that it lies above the settings card and every other pop-up.
+    BugReportSheet {
+        objectName: "bugReportSheet"
+        isPresented: root.showsBugReport
+        onClosed: root.showsBugReport = false
     }
 }

@@ -14,8 +14,8 @@ Item {
 
     // The shown tab's raw value: "general", "advanced", "billing" or "account".
     property string tab: "general"
-    // The bug-report sheet's hook: the "report a bug" row sets it. The sheet, hosted here when it
-    // arrives, shows while it is true and clears it when it closes.
+    // The bug-report sheet's hook: the "report a bug" row sets it; the root view takes the request and
+    // shows the sheet at window level.
     property bool showBugReport: false
 
     // Reads the language, so that every text follows a switch at once.

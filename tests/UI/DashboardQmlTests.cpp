@@ -123,6 +123,7 @@ TEST_F(DashboardQmlTest, RateAndSessionRowsShowOnlyWhileTrafficIsFresh)
 
 TEST_F(DashboardQmlTest, SigningOutThroughTheCardSignsOut)
 {
+    ASSERT_TRUE(state().isLoggedIn());
     harness.hover(QStringLiteral("dashboardSidebar"));
     harness.click(QStringLiteral("sidebarRow7"));
     ASSERT_NE(harness.item(QStringLiteral("signOutCard")), nullptr);

@@ -260,3 +260,30 @@ TEST_F(QmlRootView, TurningLaunchAtLoginOnOrOffSyncsTheLoginItemAtOnce)
     state->setLaunchAtLogin(false);
     EXPECT_EQ(loginItems->unregisterCount, 1);
 }
+
+TEST_F(QmlRootView, ReportingABugFromSettingsShowsTheSheetAboveTheSettingsCard)
+{
+    makeState();
+    loadRootView();
+    state->setActiveDashboardModal(DashboardModal::settings);
+    settle();
+    ASSERT_TRUE(shows("reportBugRow"));
+    EXPECT_FALSE(shows("bugReportCard"));
+
+    // The row lies below the card's fold; its own signal stands for the click.
+    const auto reportBug = [&] {
+        QMetaObject::invokeMethod(harness->item("reportBugRow"), "clicked");
+        settle();
+    };
+    reportBug();
+    ASSERT_TRUE(shows("bugReportCard"));
+    EXPECT_TRUE(shows("settingsView"));
+    EXPECT_GT(harness->item("bugReportSheet")->z(), harness->item("settingsModal")->z());
+
+    click("bugReportClose");
+    EXPECT_FALSE(shows("bugReportCard"));
+    EXPECT_TRUE(shows("settingsView"));
+    // The row asks again after the sheet was closed.
+    reportBug();
+    EXPECT_TRUE(shows("bugReportCard"));
+}

@@ -6,6 +6,7 @@
 #include <QQmlComponent>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 QmlHarness::QmlHarness()
 {
@@ -90,6 +91,11 @@ int QmlHarness::visibleCount(const QString &objectName) const
 
 QPointF QmlHarness::scenePoint(const QString &objectName, QPointF at) const
 {
+    // Layouts place their children when the window polishes; before that a position can still be the
+    // one a just-loaded item started at, and a click would land on its neighbour.
+    if (QQuickTest::qIsPolishScheduled(m_window.get())) {
+        QQuickTest::qWaitForPolish(m_window.get());
+    }
     QQuickItem *found = item(objectName);
     if (!found) {
         return {-1, -1};
