@@ -125,6 +125,9 @@ protected:
         return titles;
     }
 
+    // The tray menu's last entry; it holds the quit while the tunnel is up.
+    void chooseTrayQuit() { delegate->menuBarController()->menu()->actions().last()->trigger(); }
+
     // Whether the tray menu comes to show these entries after its status line; it is rebuilt on a later
     // pass of the event loop.
     bool waitForTrayEntries(const QStringList &entries)
@@ -245,7 +248,7 @@ TEST_F(QmlDemoTour, AQuitWhileConnectedAsksAndItsCardAnswersThroughTheDelegate)
     harness->click(QStringLiteral("connectionButton"));
     ASSERT_TRUE(waitFor([&] { return state->connectionState().kind() == ConnectionState::Kind::connected; }));
 
-    QTest::keyClick(harness->window(), Qt::Key_Q, Qt::ControlModifier);
+    chooseTrayQuit();
     ASSERT_TRUE(waitFor([&] { return shows("quitCard"); }));
     harness->click(QStringLiteral("keepRunningButton"));
     EXPECT_FALSE(shows("quitCard"));
@@ -255,7 +258,7 @@ TEST_F(QmlDemoTour, AQuitWhileConnectedAsksAndItsCardAnswersThroughTheDelegate)
 
     // The held quit was answered, so the next one asks again.
     delegate->openMainWindow();
-    QTest::keyClick(harness->window(), Qt::Key_Q, Qt::ControlModifier);
+    chooseTrayQuit();
     ASSERT_TRUE(waitFor([&] { return shows("quitCard"); }));
     harness->click(QStringLiteral("cancelQuitButton"));
     EXPECT_FALSE(shows("quitCard"));
