@@ -19,9 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-
-using namespace std::chrono_literals;
 
 // The whole window as the demo program shows it: the main window through the application delegate, over
 // the simulated service and connection on real time, with every file in a private folder, driven by clicks.
