@@ -7,26 +7,6 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 
-namespace {
-
-// The texts of every visible text item under item.
-QStringList shownTexts(QQuickItem *item)
-{
-    QStringList texts;
-    if (!item->isVisible()) {
-        return texts;
-    }
-    if (item->inherits("QQuickText")) {
-        texts.append(item->property("text").toString());
-    }
-    for (QQuickItem *child : item->childItems()) {
-        texts.append(shownTexts(child));
-    }
-    return texts;
-}
-
-} // namespace
-
 // The settings screen over an application state built from the fakes, driven by clicks.
 class QmlSettingsView : public ScreenFixture
 {

@@ -44,6 +44,21 @@ bool QmlHarness::load(const QByteArray &body, QSize windowSize)
     return true;
 }
 
+bool QmlHarness::loadWindow(const QUrl &url)
+{
+    QQmlComponent component(&m_engine, url);
+    std::unique_ptr<QObject> made(component.create());
+    auto *window = qobject_cast<QQuickWindow *>(made.get());
+    if (!window) {
+        m_errors = component.errorString();
+        return false;
+    }
+    made.release();
+    m_window.reset(window);
+    m_root = window->contentItem();
+    return true;
+}
+
 namespace {
 
 // Delegates of repeaters and loaders have no QObject parent, so the search walks the visual tree.
@@ -137,4 +152,19 @@ void QmlHarness::type(const QString &text)
         QTest::keyClick(m_window.get(), character.toLatin1());
     }
     QCoreApplication::processEvents();
+}
+
+QStringList shownTexts(QQuickItem *item)
+{
+    QStringList texts;
+    if (!item->isVisible()) {
+        return texts;
+    }
+    if (item->inherits("QQuickText")) {
+        texts.append(item->property("text").toString());
+    }
+    for (QQuickItem *child : item->childItems()) {
+        texts.append(shownTexts(child));
+    }
+    return texts;
 }

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 
 #include <memory>
@@ -21,6 +22,9 @@ public:
     // `body` is a QML document (imports included); its root item fills the window. False on errors,
     // which errors() then describes.
     bool load(const QByteArray &body, QSize windowSize = QSize(640, 480));
+    // Makes the Window a QML file declares the harness's window instead, unshown, so that its owner
+    // shows it. False on errors, which errors() then describes.
+    bool loadWindow(const QUrl &url);
     QString errors() const { return m_errors; }
 
     QQuickWindow *window() { return m_window.get(); }
@@ -49,3 +53,6 @@ private:
     std::unique_ptr<QObject> m_rootObject;
     QString m_errors;
 };
+
+// The texts of every visible text item under item, in the order of the visual tree.
+QStringList shownTexts(QQuickItem *item);

@@ -24,9 +24,17 @@ AppDelegate::AppDelegate(Options options, QObject *parent)
           .holdTermination = [this] { holdTermination(); },
           .terminate = m_options.terminate ? m_options.terminate : std::function<void()>(exitEventLoop),
       })
-{}
+{
+    // The window's cards answer quits and step the window aside through the current shell.
+    ApplicationShell::setCurrent(this);
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    if (&ApplicationShell::current() == this) {
+        ApplicationShell::setCurrent(nullptr);
+    }
+}
 
 void AppDelegate::adoptWindow(QWindow &window, AppState &appState)
 {

@@ -30,6 +30,7 @@ public:
         std::function<void()> terminate{};
     };
 
+    // Becomes the current application shell until it ends.
     explicit AppDelegate(Options options, QObject *parent = nullptr);
     ~AppDelegate() override;
 
