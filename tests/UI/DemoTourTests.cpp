@@ -79,6 +79,7 @@ protected:
     // Clicks the first visible item of that name, where hidden tabs hold others of the same name.
     void clickShown(const QString &objectName)
     {
+        harness->waitForLayout();
         for (QQuickItem *item : harness->items(objectName)) {
             if (item->isVisible()) {
                 harness->clickAt(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)));

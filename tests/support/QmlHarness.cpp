@@ -104,13 +104,18 @@ int QmlHarness::visibleCount(const QString &objectName) const
     return count;
 }
 
-QPointF QmlHarness::scenePoint(const QString &objectName, QPointF at) const
+void QmlHarness::waitForLayout() const
 {
     // Layouts place their children when the window polishes; before that a position can still be the
     // one a just-loaded item started at, and a click would land on its neighbour.
     if (QQuickTest::qIsPolishScheduled(m_window.get())) {
         QQuickTest::qWaitForPolish(m_window.get());
     }
+}
+
+QPointF QmlHarness::scenePoint(const QString &objectName, QPointF at) const
+{
+    waitForLayout();
     QQuickItem *found = item(objectName);
     if (!found) {
         return {-1, -1};

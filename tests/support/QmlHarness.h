@@ -45,6 +45,8 @@ public:
     // Types each character of text (Latin-1) as a key click to the focused item.
     void type(const QString &text);
     QPointF scenePoint(const QString &objectName, QPointF at) const;
+    // Waits until the window has laid out what changed, so that positions read afterwards are final.
+    void waitForLayout() const;
 
 private:
     QQmlEngine m_engine;
