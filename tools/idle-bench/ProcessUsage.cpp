@@ -32,19 +32,19 @@ std::optional<double> cpuSecondsOf(pid_t pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-long long voluntarySwitches(pid_t pid)
+std::map<long long, long long> voluntarySwitches(pid_t pid)
 {
-    long long total = 0;
+    std::map<long long, long long> byThread;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QByteArray status = readFile(tasks.filePath(task) + QStringLiteral("/status"));
         for (const QByteArray &line : status.split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:")) {
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                byThread[task.toLongLong()] = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
             }
         }
     }
-    return total;
+    return byThread;
 }
 
 } // namespace
@@ -60,8 +60,15 @@ std::optional<ProcessUsage> ProcessUsage::of(pid_t pid)
 
 IdleFigures IdleFigures::between(const ProcessUsage &before, const ProcessUsage &after, double seconds)
 {
+    // Per thread alive at the end; a thread that started in between counts from zero. Switches of
+    // threads that ended in between are lost, so the figure is a lower bound.
+    long long wakeUps = 0;
+    for (const auto &[thread, switches] : after.wakeUpsByThread) {
+        const auto earlier = before.wakeUpsByThread.find(thread);
+        wakeUps += switches - (earlier == before.wakeUpsByThread.end() ? 0 : earlier->second);
+    }
     return {
         .cpuSecondsPerMinute = (after.cpuSeconds - before.cpuSeconds) * 60.0 / seconds,
-        .wakeUpsPerSecond = double(after.wakeUps - before.wakeUps) / seconds,
+        .wakeUpsPerSecond = double(wakeUps) / seconds,
     };
 }

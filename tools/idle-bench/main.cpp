@@ -1,11 +1,11 @@
-// What the client costs while it idles: the client in demo mode, connected, measured over a window of
-// N seconds with its dashboard shown and again with its window hidden, beside a bare Qt Quick window
+// What the client costs while it idles: the client in demo mode, measured over a window of
+// N seconds with its window shown and again with it hidden, beside a bare Qt Quick window
 // that updates one text once a second (measured the same two ways). Prints CPU time per minute,
 // wake-ups per second and the client's ratios to the bare window.
 //
 // Usage: idle-bench [--seconds N] [--warmup S] [--client PATH] [-- extra client arguments]
-// Needs an X11 display (xvfb-run works). The client is started with --demo; it must be connected when
-// the warm-up ends (its own connect at launch, the extra arguments, or a person pressing the button).
+// Needs an X11 display (xvfb-run works). The client is started with --demo and measured in whatever
+// state the warm-up leaves it: to measure it connected, a person signs in and connects meanwhile.
 // Without a client executable only the bare window is measured.
 
 #include "ProcessUsage.h"
@@ -209,8 +209,8 @@ int main(int argc, char **argv)
     printRow("bare window, shown", base->shown);
     printRow("bare window, hidden", base->hidden);
     if (measured) {
-        printRow("client connected, shown", measured->shown);
-        printRow("client connected, hidden", measured->hidden);
+        printRow("client, shown", measured->shown);
+        printRow("client, hidden", measured->hidden);
         std::printf("client / bare window\n");
         printRatios("shown", measured->shown, base->shown);
         printRatios("hidden", measured->hidden, base->hidden);
