@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class AppState;
 class QQuickItem;
 class QQuickWindow;
 class SceneAppState;
@@ -33,6 +34,9 @@ struct Scene
     QString qmlFile;
     QSize size;
     std::function<void(const SceneContext &, bool shown)> setup;
+    // The application state the screens read, when the scene brings its own; else the picture's fresh
+    // one (context.app). Asked before the engine is made, since an engine keeps the first it hands out.
+    std::function<AppState *()> state = {};
 };
 
 namespace SceneRegistry {

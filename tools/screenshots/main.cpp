@@ -36,7 +36,7 @@ bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
     // A fresh state for each picture; its engine is made after it, since an engine keeps the AppState
     // singleton it first handed out.
     SceneAppState app(rendering.language);
-    InterfaceEngine::setAppState(&app.state());
+    InterfaceEngine::setAppState(scene.state ? scene.state() : &app.state());
     QQmlEngine engine;
     InterfaceEngine::prepare(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));

@@ -1,5 +1,5 @@
-// The dashboard in its states, built from the fakes over the real application state. One state serves
-// every scene (the screens' singleton is made once per engine); each scene sets what it shows.
+// The dashboard in its states, built from the fakes over the real application state. One state, with a
+// fake engine and address service behind it, serves every scene; each scene sets what it shows.
 
 #include "SceneRegistry.h"
 
@@ -19,7 +19,6 @@ FakeAppState &sharedStage()
 {
     if (!stage) {
         stage = new FakeAppState;
-        InterfaceEngine::setAppState(&stage->state());
         qAddPostRoutine([] {
             InterfaceEngine::setAppState(nullptr);
             delete stage;
@@ -116,39 +115,47 @@ std::function<void(const SceneContext &, bool)> dashboard(Look look)
 
 const QSize size{820, 1160};
 
+AppState *stageState()
+{
+    return &sharedStage().state();
+}
+
 const SceneRegistration planFailed{
     {"dashboard-plan-failed", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .planFails = true})}};
-const SceneRegistration idle{
-    {"dashboard-idle", "DashboardScene.qml", size, dashboard({.connection = ConnectionState::idle()})}};
+     dashboard({.connection = ConnectionState::disconnected(), .planFails = true}), stageState}};
+const SceneRegistration idle{{"dashboard-idle", "DashboardScene.qml", size,
+                              dashboard({.connection = ConnectionState::idle()}), stageState}};
 const SceneRegistration connecting{{"dashboard-connecting", "DashboardScene.qml", size,
-                                    dashboard({.connection = ConnectionState::connecting()})}};
+                                    dashboard({.connection = ConnectionState::connecting()}), stageState}};
 const SceneRegistration connected{
-    {"dashboard-connected", "DashboardScene.qml", size, dashboard({.connected = true})}};
+    {"dashboard-connected", "DashboardScene.qml", size, dashboard({.connected = true}), stageState}};
 const SceneRegistration leak{{"dashboard-leak-detected", "DashboardScene.qml", size,
-                              dashboard({.connected = true, .leakFrom = QStringLiteral("203.0.113.7")})}};
+                              dashboard({.connected = true, .leakFrom = QStringLiteral("203.0.113.7")}),
+                              stageState}};
 const SceneRegistration failed{
     {"dashboard-failed", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::failed(ConnectionError::serverUnreachable())})}};
+     dashboard({.connection = ConnectionState::failed(ConnectionError::serverUnreachable())}), stageState}};
 const SceneRegistration approval{
     {"dashboard-failed-approval", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::failed(ConnectionError::systemExtensionApprovalRequired())})}};
+     dashboard({.connection = ConnectionState::failed(ConnectionError::systemExtensionApprovalRequired())}),
+     stageState}};
 const SceneRegistration refreshing{
     {"dashboard-refreshing", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .refreshing = true})}};
+     dashboard({.connection = ConnectionState::disconnected(), .refreshing = true}), stageState}};
 const SceneRegistration expired{
     {"dashboard-plan-expired", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .planActive = false})}};
+     dashboard({.connection = ConnectionState::disconnected(), .planActive = false}), stageState}};
 const SceneRegistration logs{{"dashboard-logs", "DashboardScene.qml", size,
-                              dashboard({.connection = ConnectionState::disconnected(), .modal = "logs"})}};
+                              dashboard({.connection = ConnectionState::disconnected(), .modal = "logs"}),
+                              stageState}};
 const SceneRegistration diagnostics{
     {"dashboard-diagnostics", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .modal = "diagnostics"})}};
+     dashboard({.connection = ConnectionState::disconnected(), .modal = "diagnostics"}), stageState}};
 const SceneRegistration servers{
     {"dashboard-servers", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .modal = "servers"})}};
-const SceneRegistration signOut{
-    {"dashboard-sign-out", "DashboardScene.qml", size,
-     dashboard({.connection = ConnectionState::disconnected(), .signOut = true})}};
+     dashboard({.connection = ConnectionState::disconnected(), .modal = "servers"}), stageState}};
+const SceneRegistration signOut{{"dashboard-sign-out", "DashboardScene.qml", size,
+                                 dashboard({.connection = ConnectionState::disconnected(), .signOut = true}),
+                                 stageState}};
 
 } // namespace
