@@ -26,6 +26,11 @@ std::optional<AppLanguage> fromRawValue(const QString &raw)
     return caseForRawValue(allCases, raw, rawValue);
 }
 
+AppLanguage fromSetting(const QString &raw)
+{
+    return fromRawValue(raw).value_or(AppLanguage::system);
+}
+
 AppLanguage systemResolved()
 {
     const SystemInfo &system = SystemInfo::current();

@@ -15,6 +15,8 @@ inline constexpr std::array allCases{AppLanguage::system, AppLanguage::english, 
 QString rawValue(AppLanguage language);
 // Exact, case-sensitive match.
 std::optional<AppLanguage> fromRawValue(const QString &raw);
+// A stored or handed-over setting: "english" and "chinese" as they are, anything else system.
+AppLanguage fromSetting(const QString &raw);
 
 // english or chinese, from the system's first preferred language; read afresh on every call so that a
 // change of the system's languages shows at the next text lookup.

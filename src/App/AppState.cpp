@@ -172,7 +172,7 @@ QString AppState::t(const QString &english, const QString &chinese) const
 
 AppLanguage AppState::resolvedLanguage() const
 {
-    return AppLanguages::resolved(AppLanguages::fromRawValue(appLanguageRaw()).value_or(AppLanguage::system));
+    return AppLanguages::resolved(AppLanguages::fromSetting(appLanguageRaw()));
 }
 
 QString AppState::languageText() const

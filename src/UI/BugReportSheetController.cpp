@@ -80,7 +80,7 @@ std::optional<QString> BugReportSheetController::sendableMessage() const
 
 void BugReportSheetController::setLanguageRawValue(const QString &raw)
 {
-    const AppLanguage language = AppLanguages::fromRawValue(raw).value_or(AppLanguage::system);
+    const AppLanguage language = AppLanguages::fromSetting(raw);
     if (m_language != language) {
         m_language = language;
         emit languageChanged();

@@ -18,7 +18,6 @@ public:
     using QObject::QObject;
     Q_INVOKABLE static QString text(const QString &language, const QString &english, const QString &chinese)
     {
-        return AppLanguages::text(AppLanguages::resolved(ControlTexts::languageFromRaw(language)), english,
-                                  chinese);
+        return AppLanguages::text(AppLanguages::fromSetting(language), english, chinese);
     }
 };

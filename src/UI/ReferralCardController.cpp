@@ -188,7 +188,7 @@ QCoro::Task<void> ReferralCardController::runRedeem(QPointer<ReferralCardControl
 
 void ReferralCardController::setLanguageRawValue(const QString &raw)
 {
-    const AppLanguage language = AppLanguages::fromRawValue(raw).value_or(AppLanguage::system);
+    const AppLanguage language = AppLanguages::fromSetting(raw);
     if (m_language == language) {
         return;
     }

@@ -33,7 +33,10 @@ TEST_F(AppLanguageTest, RawValuesRoundTripAndMatchExactly)
     }
     for (const char *raw : {"English", "", "SYSTEM", " chinese", "zh"}) {
         EXPECT_EQ(AppLanguages::fromRawValue(QLatin1String(raw)), std::nullopt) << raw;
+        // A stored setting that is none of the three counts as system.
+        EXPECT_EQ(AppLanguages::fromSetting(QLatin1String(raw)), AppLanguage::system) << raw;
     }
+    EXPECT_EQ(AppLanguages::fromSetting(QStringLiteral("chinese")), AppLanguage::chinese);
 }
 
 TEST_F(AppLanguageTest, SystemResolvesChineseForEveryChineseVariantOnly)

@@ -2,11 +2,6 @@
 
 namespace ControlTexts {
 
-AppLanguage languageFromRaw(const QString &raw)
-{
-    return AppLanguages::fromRawValue(raw).value_or(AppLanguage::system);
-}
-
 QString spinnerLabel(AppLanguage language)
 {
     return AppLanguages::text(language, QStringLiteral("loading"), QStringLiteral("加载中"));

@@ -10,7 +10,6 @@
 // anything else counts as system.
 namespace ControlTexts {
 
-AppLanguage languageFromRaw(const QString &raw);
 QString spinnerLabel(AppLanguage language);
 QString switchValue(bool isOn, AppLanguage language);
 
@@ -26,10 +25,10 @@ public:
     using QObject::QObject;
     Q_INVOKABLE static QString spinnerLabel(const QString &language)
     {
-        return ControlTexts::spinnerLabel(ControlTexts::languageFromRaw(language));
+        return ControlTexts::spinnerLabel(AppLanguages::fromSetting(language));
     }
     Q_INVOKABLE static QString switchValue(bool isOn, const QString &language)
     {
-        return ControlTexts::switchValue(isOn, ControlTexts::languageFromRaw(language));
+        return ControlTexts::switchValue(isOn, AppLanguages::fromSetting(language));
     }
 };

@@ -20,7 +20,7 @@ QString thisComputer(AppLanguage language)
 
 AppLanguage languageSelection(const QString &storedRaw)
 {
-    return AppLanguages::fromRawValue(storedRaw).value_or(AppLanguage::system);
+    return AppLanguages::fromSetting(storedRaw);
 }
 
 ProtocolMode protocolSelection(const QString &storedRaw)

@@ -15,12 +15,12 @@ ApplicationCards::ApplicationCards(AppState *state, ApplicationShell *shell, QOb
 
 FirstRunOnboardingContent ApplicationCards::onboardingContent(const QString &language)
 {
-    return firstRunOnboardingContent(ControlTexts::languageFromRaw(language));
+    return firstRunOnboardingContent(AppLanguages::fromSetting(language));
 }
 
 SystemExtensionApprovalContent ApplicationCards::approvalContent(const QString &language)
 {
-    return systemExtensionApprovalContent(ControlTexts::languageFromRaw(language));
+    return systemExtensionApprovalContent(AppLanguages::fromSetting(language));
 }
 
 ApplicationShell &ApplicationCards::shell() const

@@ -24,7 +24,7 @@ QString LoginForm::submittedEmail(const QString &email)
 QString LoginForm::trustedDeviceNote(const QString &language)
 {
     return AppLanguages::text(
-        AppLanguages::resolved(ControlTexts::languageFromRaw(language)),
+        AppLanguages::fromSetting(language),
         u"%1 will be saved as one trusted device for your subscription."_s.arg(
             PlatformNames::thisComputerLower()),
         u"%1会保存为你订阅中的一台受信任设备。"_s.arg(PlatformNames::thisComputerChinese()));
