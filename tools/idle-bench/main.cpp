@@ -1,13 +1,14 @@
-// What the client costs while it idles: the client in demo mode, measured over a window of
-// N seconds with its window shown and again with it hidden, beside a bare Qt Quick window
-// that updates one text once a second (measured the same two ways). Prints CPU time per minute,
-// wake-ups per second and the client's ratios to the bare window.
+// What the client costs while it idles connected: the client in demo mode, signed in and connected,
+// measured over a window of N seconds with the dashboard shown and again with the window hidden, beside a
+// bare Qt Quick window that updates one text once a second (measured the same two ways). Prints CPU time
+// per minute, wake-ups per second and the client's ratios to the bare window.
 //
-// Usage: idle-bench [--seconds N] [--warmup S] [--client PATH] [-- extra client arguments]
-// Needs an X11 display (xvfb-run works). The client is started with --demo and measured in whatever
-// state the warm-up leaves it: to measure it connected, a person signs in and connects meanwhile.
-// Without a client executable only the bare window is measured.
+// Usage: idle-bench [--seconds N] [--warmup S]
+// Needs an X11 display (xvfb-run works). Both windows run in child processes of this program: the client
+// is the application's own start-up in demo mode, signed in and connected by this program through the
+// starters its screens call.
 
+#include "ConnectedClient.h"
 #include "ProcessUsage.h"
 #include "TopLevelWindows.h"
 
@@ -30,8 +31,6 @@ struct Options
 {
     int seconds = 60;
     int warmup = 15;
-    QString client;
-    QStringList clientArguments;
 };
 
 struct Measurement
@@ -45,10 +44,6 @@ Options parse(const QStringList &arguments)
     Options options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (argument == QLatin1String("--")) {
-            options.clientArguments = arguments.mid(i + 1);
-            break;
-        }
         const QString value = arguments.value(i + 1);
         if (argument == QLatin1String("--seconds")) {
             options.seconds = qMax(1, value.toInt());
@@ -56,33 +51,9 @@ Options parse(const QStringList &arguments)
         } else if (argument == QLatin1String("--warmup")) {
             options.warmup = qMax(0, value.toInt());
             ++i;
-        } else if (argument == QLatin1String("--client")) {
-            options.client = value;
-            ++i;
         }
     }
     return options;
-}
-
-// The client named on the command line, else on the PATH, else in this build tree.
-QString findClient(const QString &given)
-{
-    if (!given.isEmpty()) {
-        return QFileInfo(given).isExecutable() ? given : QString();
-    }
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("quorvane-client"));
-    if (!onPath.isEmpty()) {
-        return onPath;
-    }
-    const QDir build(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
-    for (const char *place :
-         {"quorvane-client", "src/quorvane-client", "app/quorvane-client", "src/App/quorvane-client"}) {
-        const QString path = build.filePath(QLatin1String(place));
-        if (QFileInfo(path).isExecutable()) {
-            return path;
-        }
-    }
-    return {};
 }
 
 void pause(int seconds)
@@ -114,22 +85,43 @@ bool waitForWindow(pid_t pid)
     return false;
 }
 
-// Starts the program, waits for its window and the warm-up, then measures it shown and hidden.
-std::optional<Measurement> run(const QString &label, const QString &program, const QStringList &arguments,
+// Whether the process printed the line within two minutes (a sign-in and a connect on a slow machine).
+bool waitForLine(QProcess &process, const QByteArray &line)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120'000) {
+        while (process.canReadLine()) {
+            if (process.readLine().trimmed() == line) {
+                return true;
+            }
+        }
+        if (process.state() != QProcess::Running) {
+            return false;
+        }
+        process.waitForReadyRead(1000);
+    }
+    return false;
+}
+
+// Starts this program in the given mode, waits for its window, for the line it prints when ready (if
+// any) and for the warm-up, then measures it shown and hidden.
+std::optional<Measurement> run(const QString &label, const QString &mode, const QByteArray &readyLine,
                                int warmup, int seconds)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
+    process.start(QCoreApplication::applicationFilePath(), {mode});
     if (!process.waitForStarted()) {
-        std::fprintf(stderr, "%s: could not start %s\n", qPrintable(label), qPrintable(program));
+        std::fprintf(stderr, "%s: could not start\n", qPrintable(label));
         return std::nullopt;
     }
     const pid_t pid = pid_t(process.processId());
     std::optional<Measurement> result;
     if (!waitForWindow(pid)) {
         std::fprintf(stderr, "%s: no window appeared\n", qPrintable(label));
+    } else if (!readyLine.isEmpty() && !waitForLine(process, readyLine)) {
+        std::fprintf(stderr, "%s: never printed \"%s\"\n", qPrintable(label), readyLine.constData());
     } else {
         std::printf("%s: warming up for %d s, then %d s shown and %d s hidden\n", qPrintable(label), warmup,
                     seconds, seconds);
@@ -179,41 +171,40 @@ int baselineWindow(int argc, char **argv)
     return engine.rootObjects().isEmpty() ? 1 : app.exec();
 }
 
+const QString baselineMode = QStringLiteral("--baseline-window");
+const QString clientMode = QStringLiteral("--connected-client");
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && QLatin1String(argv[1]) == QLatin1String("--baseline-window")) {
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == baselineMode) {
         return baselineWindow(argc, argv);
+    }
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == clientMode) {
+        return runConnectedClient(argc, argv);
     }
     QCoreApplication app(argc, argv);
     const Options options = parse(app.arguments().mid(1));
 
     const std::optional<Measurement> base =
-        run(QStringLiteral("bare window"), QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--baseline-window")}, 3, options.seconds);
+        run(QStringLiteral("bare window"), baselineMode, {}, 3, options.seconds);
     if (!base) {
         return 1;
     }
-    const QString client = findClient(options.client);
-    std::optional<Measurement> measured;
-    if (client.isEmpty()) {
-        std::printf("quorvane-client not found (give --client PATH): measuring the bare window only\n");
-    } else {
-        measured = run(QStringLiteral("client"), client,
-                       QStringList{QStringLiteral("--demo")} + options.clientArguments, options.warmup,
-                       options.seconds);
+    const std::optional<Measurement> client =
+        run(QStringLiteral("client, connected"), clientMode, connectedLine, options.warmup, options.seconds);
+    if (!client) {
+        return 1;
     }
 
     std::printf("\nidle over %d s windows\n", options.seconds);
     printRow("bare window, shown", base->shown);
     printRow("bare window, hidden", base->hidden);
-    if (measured) {
-        printRow("client, shown", measured->shown);
-        printRow("client, hidden", measured->hidden);
-        std::printf("client / bare window\n");
-        printRatios("shown", measured->shown, base->shown);
-        printRatios("hidden", measured->hidden, base->hidden);
-    }
-    return client.isEmpty() || measured ? 0 : 1;
+    printRow("client connected, shown", client->shown);
+    printRow("client connected, hidden", client->hidden);
+    std::printf("client / bare window\n");
+    printRatios("shown", client->shown, base->shown);
+    printRatios("hidden", client->hidden, base->hidden);
+    return 0;
 }

@@ -97,8 +97,13 @@ QCoro::Task<BoundedReply> readReplyWithin(QNetworkReply *reply, Clock &clock, Re
     auto read = std::make_shared<BoundedRead>(reply, clock, limits);
     QObject::connect(reply, &QIODevice::readyRead, reply, [read] { read->drain(); });
     // Qt reports some failures mid-body (an answer that inflates too far) without ever finishing the reply:
-    // end it on a later turn, once Qt has had its chance to finish it.
+    // end it on a later turn, once Qt has had its chance to finish it. A failure before the answer's head
+    // (refused, no such host) always finishes, though not always before that turn, and a second error on
+    // it only makes Qt complain: those are left to Qt.
     QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [guard = QPointer<QNetworkReply>(reply)] {
+        if (!guard->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            return;
+        }
         QMetaObject::invokeMethod(
             guard,
             [guard] {

@@ -24,6 +24,14 @@ public:
         m_pending += bytes;
         emit readyRead();
     }
+    // The status line and headers of the answer have come.
+    void answerHead(int status) { setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status); }
+    // Qt's way of reporting a failure: the error first, the end (if any) on its own later turn.
+    void fail(NetworkError code)
+    {
+        setError(code, QStringLiteral("failed"));
+        emit errorOccurred(code);
+    }
     void end()
     {
         setFinished(true);
@@ -119,6 +127,29 @@ TEST_F(NetworkAwaitTests, ABodyPastItsCeilingIsAbortedAsItArrives)
     // What arrived was taken off the reply's buffer at once, so the buffer never held more than one push.
     EXPECT_LE(reply.largestPending, 5);
     EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(NetworkAwaitTests, OnlyAFailureAfterTheAnswersHeadIsEndedByTheReader)
+{
+    // Before the head (a refused connection): Qt finishes the reply itself, sometimes a turn after the
+    // error; aborting it meanwhile would report a second error.
+    {
+        const auto outcome = start({60s, false, 10});
+        reply.fail(QNetworkReply::ConnectionRefusedError);
+        QMetaObject::invokeMethod(
+            &reply, [this] { reply.end(); }, Qt::QueuedConnection);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        EXPECT_FALSE(reply.aborted);
+        EXPECT_EQ(outcome->get().end, BoundedReply::End::finished);
+    }
+    // Mid-body (an answer Qt refuses to inflate): Qt never finishes it, so the reader does.
+    ScriptedReply midBody;
+    midBody.answerHead(200);
+    const auto outcome = track(readReplyWithin(&midBody, clock, {60s, false, 10}, {}));
+    midBody.push("12");
+    midBody.fail(QNetworkReply::UnknownContentError);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    EXPECT_TRUE(midBody.aborted);
 }
 
 } // namespace

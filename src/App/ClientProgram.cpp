@@ -1,0 +1,119 @@
+#include "App/ClientProgram.h"
+
+#include "App/AppEnvironment.h"
+#include "App/AppState.h"
+#include "App/DemoFolder.h"
+#include "App/DesktopSaveDialog.h"
+#include "App/SingleInstanceGuard.h"
+#include "Core/Utilities/FilePaths.h"
+#include "UI/InterfaceEngine.h"
+#include "UI/SessionEndRouting.h"
+#include "UI/Shell/AppDelegate.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+// Declared in the order they are made; they go in the reverse order, so the engine and its bindings go
+// before the state they read, and the state before the services it was given.
+struct ClientProgram::Parts
+{
+    // Exports ask where to save through the desktop's dialog.
+    DesktopSaveDialog saveDialog;
+    std::unique_ptr<DemoFolder> demoFolder;
+    std::unique_ptr<SingleInstanceGuard> instance;
+    std::unique_ptr<AppDelegate> delegate;
+    QNetworkAccessManager network;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+
+    Parts() { SaveDialog::setCurrent(&saveDialog); }
+    ~Parts()
+    {
+        engine.reset();
+        InterfaceEngine::setAppState(nullptr);
+        SaveDialog::setCurrent(nullptr);
+    }
+};
+
+namespace {
+
+ClientProgram::ExitCode fail(const char *message)
+{
+    std::fprintf(stderr, "quorvane-client: %s\n", message);
+    return 1;
+}
+
+} // namespace
+
+void ClientProgram::prepare()
+{
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationName(QStringLiteral("QuorvaneClient"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvane.client"));
+    // Closing the window leaves the client running with its tray item.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
+
+std::variant<std::unique_ptr<ClientProgram>, ClientProgram::ExitCode>
+ClientProgram::start(QApplication &application, const Options &options)
+{
+    auto parts = std::make_unique<Parts>();
+    // Before anything reads the data or configuration folders.
+    if (options.demo) {
+        parts->demoFolder = DemoFolder::make();
+        if (!parts->demoFolder) {
+            return fail("no temporary folder for the demo");
+        }
+    }
+
+    parts->instance = std::make_unique<SingleInstanceGuard>(FilePaths::applicationSupport());
+    if (parts->instance->claim() != SingleInstanceGuard::Claim::first) {
+        return 0;
+    }
+
+    parts->delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Options{.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable()});
+    AppDelegate &delegate = *parts->delegate;
+    QuitCoordinator &quit = delegate.quitCoordinator();
+    quit.watchApplication(application);
+    quit.watchTerminationSignals();
+    routeSessionEnd(application, quit);
+
+    AppState::Services services;
+    services.network = &parts->network;
+    services.quit = [&delegate] { delegate.finishConfirmedQuit(); };
+    auto environment =
+        options.demo ? AppEnvironment::demo(&parts->network) : AppEnvironment::live(&parts->network);
+    parts->state = std::make_unique<AppState>(std::move(environment), std::move(services));
+    InterfaceEngine::setAppState(parts->state.get());
+
+    parts->engine = std::make_unique<QQmlApplicationEngine>();
+    InterfaceEngine::prepare(*parts->engine);
+    parts->engine->load(InterfaceEngine::screenUrl(QStringLiteral("MainWindow.qml")));
+    const QList<QObject *> roots = parts->engine->rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!window) {
+        return fail("the window could not be made");
+    }
+    delegate.adoptWindow(*window, *parts->state);
+    QObject::connect(parts->instance.get(), &SingleInstanceGuard::showRequested, &delegate,
+                     &AppDelegate::openMainWindow);
+    delegate.openMainWindow();
+    return std::unique_ptr<ClientProgram>(new ClientProgram(std::move(parts)));
+}
+
+ClientProgram::ClientProgram(std::unique_ptr<Parts> parts) : m_parts(std::move(parts)) {}
+
+ClientProgram::~ClientProgram() = default;
+
+AppState &ClientProgram::state()
+{
+    return *m_parts->state;
+}
