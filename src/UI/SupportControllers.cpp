@@ -1,7 +1,7 @@
 #include "UI/SupportControllers.h"
 
 #include "App/AppState.h"
-#include "UI/InterfaceEngine.h"
+#include "UI/ViewServices.h"
 
 #include <QQmlEngine>
 
@@ -26,13 +26,13 @@ SupportControllers::SupportControllers(QObject *parent) : QObject(parent) {}
 
 ReferralCardController *SupportControllers::referralCard(QObject *view) const
 {
-    AppState *state = InterfaceEngine::appState();
+    AppState *state = ViewServices::appState();
     return state ? makeReferralCard(*state, view) : nullptr;
 }
 
 BugReportSheetController *SupportControllers::bugReportSheet(QObject *view) const
 {
-    AppState *state = InterfaceEngine::appState();
+    AppState *state = ViewServices::appState();
     return state ? makeBugReportSheet(*state, view) : nullptr;
 }
 

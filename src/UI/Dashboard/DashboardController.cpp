@@ -3,8 +3,8 @@
 #include "App/AppState.h"
 #include "Core/Network/ServerPing.h"
 #include "UI/Dashboard/DashboardSnapshotSource.h"
-#include "UI/InterfaceEngine.h"
 #include "UI/SignOutConfirmation.h"
+#include "UI/ViewServices.h"
 
 #include <QMetaEnum>
 
@@ -35,7 +35,7 @@ Clock &clockOf(AppState *state)
 } // namespace
 
 DashboardController::DashboardController(QObject *parent)
-    : DashboardController(InterfaceEngine::appState(), parent)
+    : DashboardController(ViewServices::appState(), parent)
 {}
 
 DashboardController::DashboardController(AppState *state, QObject *parent)

@@ -2,10 +2,10 @@
 
 #include "App/AppState.h"
 #include "Core/Network/ServerPing.h"
-#include "UI/InterfaceEngine.h"
+#include "UI/ViewServices.h"
 
 ServerSelectorSource::ServerSelectorSource(QObject *parent)
-    : ServerSelectorSource(InterfaceEngine::appState(), parent)
+    : ServerSelectorSource(ViewServices::appState(), parent)
 {}
 
 ServerSelectorSource::ServerSelectorSource(AppState *state, QObject *parent)

@@ -21,7 +21,7 @@ class ServerSelectorSource : public QObject
     Q_PROPERTY(ServerSelectorController *controller READ controller CONSTANT)
 
 public:
-    // Over the current application state (InterfaceEngine::appState()).
+    // Over the current application state (ViewServices::appState()).
     explicit ServerSelectorSource(QObject *parent = nullptr);
     // Without a state the list stays empty and a refresh fails.
     explicit ServerSelectorSource(AppState *state, QObject *parent = nullptr);

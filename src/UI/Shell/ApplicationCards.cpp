@@ -2,11 +2,11 @@
 
 #include "App/AppState.h"
 #include "UI/Components/ControlTexts.h"
-#include "UI/InterfaceEngine.h"
 #include "UI/Shell/ApplicationShell.h"
+#include "UI/ViewServices.h"
 
 ApplicationCards::ApplicationCards(QObject *parent)
-    : ApplicationCards(InterfaceEngine::appState(), nullptr, parent)
+    : ApplicationCards(ViewServices::appState(), nullptr, parent)
 {}
 
 ApplicationCards::ApplicationCards(AppState *state, ApplicationShell *shell, QObject *parent)

@@ -3,11 +3,11 @@
 #include "App/AppState.h"
 #include "Platform/PlatformNames.h"
 #include "UI/Components/ControlTexts.h"
-#include "UI/InterfaceEngine.h"
+#include "UI/ViewServices.h"
 
 using namespace Qt::StringLiterals;
 
-LoginForm::LoginForm(QObject *parent) : LoginForm(InterfaceEngine::appState(), parent) {}
+LoginForm::LoginForm(QObject *parent) : LoginForm(ViewServices::appState(), parent) {}
 
 LoginForm::LoginForm(AppState *state, QObject *parent) : QObject(parent), m_state(state) {}
 

@@ -1,10 +1,9 @@
 #include "UI/Shell/RootViewController.h"
 
 #include "App/AppState.h"
-#include "UI/InterfaceEngine.h"
+#include "UI/ViewServices.h"
 
-RootViewController::RootViewController(QObject *parent)
-    : RootViewController(InterfaceEngine::appState(), parent)
+RootViewController::RootViewController(QObject *parent) : RootViewController(ViewServices::appState(), parent)
 {}
 
 RootViewController::RootViewController(AppState *state, QObject *parent) : QObject(parent), m_state(state)
