@@ -56,6 +56,11 @@ bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
     if (scene.setup) {
         scene.setup(context, false);
     }
+    // A scene whose content waits for a prepared state says whether it got there.
+    if (const QVariant ready = root->property("ready"); ready.isValid() && !ready.toBool()) {
+        std::fprintf(stderr, "%s: the scene's state was not reached\n", qPrintable(scene.name));
+        return false;
+    }
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "%s: the window was never shown\n", qPrintable(scene.name));

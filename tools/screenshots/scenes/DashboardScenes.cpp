@@ -52,7 +52,18 @@ struct Look
     bool signOut = false;
 };
 
-void prepare(FakeAppState &fake, const Look &look)
+// Whether the state shows the look's connection.
+bool reached(const AppState &state, const Look &look)
+{
+    const ConnectionState::Kind kind = state.connectionState().kind();
+    if (look.connected) {
+        return kind == ConnectionState::Kind::connected;
+    }
+    return !look.connection || kind == look.connection->kind();
+}
+
+// Brings the shared state to the look; false when it could not.
+bool prepare(FakeAppState &fake, const Look &look)
 {
     AppState &state = fake.state();
     state.setActiveDashboardModal(std::nullopt);
@@ -71,6 +82,8 @@ void prepare(FakeAppState &fake, const Look &look)
     }
     if (look.connected) {
         if (state.connectionState().kind() != ConnectionState::Kind::connected || !state.lastConnectedAt()) {
+            // From rest: a state an earlier scene set (connecting, say) would hold the connect back.
+            fake.setConnectionState(ConnectionState::disconnected());
             fake.connect();
         }
         // Connected for a while, so the "since" row has something to count.
@@ -92,6 +105,7 @@ void prepare(FakeAppState &fake, const Look &look)
     if (!look.modal.isEmpty()) {
         state.setProperty("activeDashboardModal", look.modal);
     }
+    return reached(state, look);
 }
 
 std::function<void(const SceneContext &, bool)> dashboard(Look look)
@@ -108,8 +122,8 @@ std::function<void(const SceneContext &, bool)> dashboard(Look look)
         }
         // First, so the texts the state itself writes come in the scene's language.
         fake.state().setAppLanguageRaw(AppLanguages::rawValue(context.language));
-        prepare(fake, look);
-        context.root->setProperty("ready", true);
+        // A scene not ready is not drawn.
+        context.root->setProperty("ready", prepare(fake, look));
     };
 }
 
