@@ -5,7 +5,7 @@
 #include "UI/FailureLine.h"
 
 DiagnosticsController::DiagnosticsController(QObject *parent)
-    : DiagnosticsController({}, Clock::system(), Clipboard::system(), SaveDialog::current(), parent)
+    : DiagnosticsController({}, Clock::system(), Clipboard::current(), SaveDialog::current(), parent)
 {}
 
 DiagnosticsController::DiagnosticsController(InputProvider input, Clock &clock, Clipboard &clipboard,

@@ -1,6 +1,7 @@
 #include "UI/Logs/LogsController.h"
 
-LogsController::LogsController(QObject *parent) : LogsController(Clock::system(), Clipboard::system(), parent)
+LogsController::LogsController(QObject *parent)
+    : LogsController(Clock::system(), Clipboard::current(), parent)
 {}
 
 LogsController::LogsController(Clock &clock, Clipboard &clipboard, QObject *parent)

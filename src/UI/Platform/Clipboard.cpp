@@ -16,21 +16,19 @@ public:
     }
 };
 
-} // namespace
-
-Clipboard &Clipboard::system()
+Clipboard &systemClipboard()
 {
     static SystemClipboard clipboard;
     return clipboard;
 }
 
-namespace {
 Clipboard *currentClipboard = nullptr;
-}
+
+} // namespace
 
 Clipboard &Clipboard::current()
 {
-    return currentClipboard ? *currentClipboard : system();
+    return currentClipboard ? *currentClipboard : systemClipboard();
 }
 
 void Clipboard::setCurrent(Clipboard *clipboard)

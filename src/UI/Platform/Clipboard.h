@@ -10,9 +10,7 @@ public:
     // Clears the clipboard, then puts text on it as plain text.
     virtual void setText(const QString &text) = 0;
 
-    // The desktop's clipboard.
-    static Clipboard &system();
-    // The process-wide clipboard that views made from QML use: the desktop's unless replaced.
+    // The process-wide clipboard that views made from QML use: the desktop's own unless replaced.
     static Clipboard &current();
     // Replaces the process-wide clipboard (tests, screenshots); nullptr restores the desktop's. Not owned.
     static void setCurrent(Clipboard *clipboard);

@@ -10,21 +10,19 @@ public:
     void open(const QUrl &url) override { QDesktopServices::openUrl(url); }
 };
 
-} // namespace
-
-UrlOpener &UrlOpener::system()
+UrlOpener &systemOpener()
 {
     static SystemUrlOpener opener;
     return opener;
 }
 
-namespace {
 UrlOpener *currentOpener = nullptr;
-}
+
+} // namespace
 
 UrlOpener &UrlOpener::current()
 {
-    return currentOpener ? *currentOpener : system();
+    return currentOpener ? *currentOpener : systemOpener();
 }
 
 void UrlOpener::setCurrent(UrlOpener *opener)

@@ -9,9 +9,7 @@ public:
     virtual ~UrlOpener() = default;
     virtual void open(const QUrl &url) = 0;
 
-    // The desktop's handler.
-    static UrlOpener &system();
-    // The process-wide opener that views made from QML use: the desktop's unless replaced.
+    // The process-wide opener that views made from QML use: the desktop's own unless replaced.
     static UrlOpener &current();
     // Replaces the process-wide opener (tests, screenshots); nullptr restores the desktop's. Not owned.
     static void setCurrent(UrlOpener *opener);

@@ -4,7 +4,7 @@
 #include "UI/FailureLine.h"
 
 BillingPortalController::BillingPortalController(QObject *parent)
-    : BillingPortalController({}, {}, UrlOpener::system(), parent)
+    : BillingPortalController({}, {}, UrlOpener::current(), parent)
 {}
 
 BillingPortalController::BillingPortalController(Fetch fetch, std::function<AppLanguage()> language,
