@@ -2,7 +2,6 @@
 
 #include "App/AppStateErrors.h"
 #include "Core/Auth/AuthService.h"
-#include "Core/Security/KeychainStore.h"
 
 #include <mutex>
 
@@ -93,16 +92,7 @@ bool AppState::sessionIsCurrent(int generation) const
 
 std::optional<QString> AppState::storedAccessToken() const
 {
-    const SessionManager &session = *m_env->session();
-    try {
-        std::optional<QString> token =
-            session.keychain()->loadString(session.service(), KeychainStore::Account::accessToken);
-        if (token && !token->isEmpty()) {
-            return token;
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
+    return m_env->session()->accessToken();
 }
 
 QCoro::Task<bool> AppState::refreshSessionIfUnauthorized(std::exception_ptr error, int generation)

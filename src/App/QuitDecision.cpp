@@ -1,7 +1,9 @@
 #include "App/QuitDecision.h"
 
+#include "App/AppState.h"
+
 TerminateReply quitDecision(const std::optional<ConnectionState> &state)
 {
-    const bool tunnelInUse = state && (state->kind() == ConnectionState::Kind::connected || state->isBusy());
-    return tunnelInUse ? TerminateReply::terminateLater : TerminateReply::terminateNow;
+    return state && AppState::isTunnelInUse(*state) ? TerminateReply::terminateLater
+                                                    : TerminateReply::terminateNow;
 }

@@ -207,6 +207,12 @@ std::optional<ServerHealthStatus> fromRawValue(const QString &raw)
 
 } // namespace ServerHealthStatuses
 
+bool ServerSummary::isHysteria2(const QString &protocolKind)
+{
+    const QString kind = protocolKind.toLower();
+    return kind == QLatin1String("hy2") || kind == QLatin1String("hysteria2");
+}
+
 ServerSummary ServerSummary::fromJson(const QJsonObject &json)
 {
     // Read in the service's member order so that the first failure is the one reported.

@@ -177,6 +177,8 @@ struct ServerSummary
 
     bool operator==(const ServerSummary &) const = default;
     static ServerSummary fromJson(const QJsonObject &json);
+    // Whether a protocol spelling names Hysteria 2: "hy2" or "hysteria2", in any case.
+    static bool isHysteria2(const QString &protocolKind);
 };
 
 struct ServerListResponse

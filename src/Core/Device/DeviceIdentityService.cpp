@@ -17,3 +17,9 @@ QString DeviceIdentityService::getOrCreateID()
     m_keychain->saveString(id, m_service, m_account);
     return id;
 }
+
+void DeviceIdentityService::reset()
+{
+    const std::lock_guard creation(m_creation);
+    m_keychain->remove(m_service, m_account);
+}

@@ -16,10 +16,9 @@ public:
     // The stored identifier, or a new upper-case UUID text stored first. Store errors are thrown unchanged.
     QString getOrCreateID();
 
-    // Where the identifier lives; deleting that entry makes the next getOrCreateID() create a new one.
-    const std::shared_ptr<KeychainStoring> &keychain() const { return m_keychain; }
-    const QString &service() const { return m_service; }
-    const QString &account() const { return m_account; }
+    // Deletes the stored identifier, so that the next getOrCreateID() creates a new one. Store errors are
+    // thrown unchanged.
+    void reset();
 
 private:
     const std::shared_ptr<KeychainStoring> m_keychain;

@@ -8,9 +8,8 @@ constexpr int hysteriaProbePort = 443;
 
 PingService::Target target(const ServerSummary &server)
 {
-    const QString kind = server.protocolKind.toLower();
-    const bool hysteria = kind == QLatin1String("hy2") || kind == QLatin1String("hysteria2");
-    return {server.host, hysteria ? hysteriaProbePort : int(server.port)};
+    return {server.host,
+            ServerSummary::isHysteria2(server.protocolKind) ? hysteriaProbePort : int(server.port)};
 }
 
 QString key(const ServerSummary &server)

@@ -88,8 +88,7 @@ QCoro::Task<void> ConnectionController::repairProfileAndConnect(ProfileConfigura
     auto stopped = waitForVPNStop(repairStopTimeout, stop);
     co_await stopped;
     ensureAlive();
-    // A stop wait cut short by a cancel must not go on to remove the profile.
-    checkCancellation(stop);
+    // A stop wait cut short by a cancel must not go on to remove the profile: the reinstall checks first.
     auto reinstall = m_vpnManager->reinstallProfile(stop);
     co_await reinstall;
     ensureAlive();

@@ -10,11 +10,10 @@ namespace ServerSelector {
 
 QString protocolDisplay(const QString &protocolKind)
 {
-    const QString kind = protocolKind.toLower();
-    if (kind == QLatin1String("hy2") || kind == QLatin1String("hysteria2")) {
+    if (ServerSummary::isHysteria2(protocolKind)) {
         return QStringLiteral("hysteria 2");
     }
-    return kind;
+    return protocolKind.toLower();
 }
 
 QString regionLabel(const std::optional<QString> &region)

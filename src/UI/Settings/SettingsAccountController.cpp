@@ -29,7 +29,7 @@ void SettingsAccountController::handleResetDevice()
     }
     try {
         if (const auto &identity = m_services.identity) {
-            identity->keychain()->remove(identity->service(), identity->account());
+            identity->reset();
             startSignOut();
         }
     } catch (...) {
