@@ -7,11 +7,20 @@
 
 namespace {
 
+// Found by stepping the spring until it settles, which is costly: once per spring, however often an
+// animation reads its duration.
+template <const DampedSpring &Spring>
+std::chrono::milliseconds springSettling()
+{
+    static const std::chrono::milliseconds settling = Spring.settlingTime();
+    return settling;
+}
+
 // QEasingCurve takes a plain function pointer, so each spring gets its own instantiation.
 template <const DampedSpring &Spring>
 qreal springProgress(qreal progress)
 {
-    static const double settling = std::chrono::duration<double>(Spring.settlingTime()).count();
+    static const double settling = std::chrono::duration<double>(springSettling<Spring>()).count();
     return progress >= 1 ? 1.0 : Spring.position(progress * settling);
 }
 
@@ -19,15 +28,30 @@ struct SpringFunction
 {
     const DampedSpring *spring;
     QEasingCurve::EasingFunction function;
+    std::chrono::milliseconds (*settling)();
 };
 
+template <const DampedSpring &Spring>
+constexpr SpringFunction springFunction()
+{
+    return {&Spring, springProgress<Spring>, springSettling<Spring>};
+}
+
 const std::array springFunctions{
-    SpringFunction{&Motion::modal, springProgress<Motion::modal>},
-    SpringFunction{&Motion::radio, springProgress<Motion::radio>},
-    SpringFunction{&Motion::sidebar, springProgress<Motion::sidebar>},
-    SpringFunction{&Motion::switchToggle, springProgress<Motion::switchToggle>},
-    SpringFunction{&Motion::tab, springProgress<Motion::tab>},
+    springFunction<Motion::modal>(),   springFunction<Motion::radio>(),
+    springFunction<Motion::sidebar>(), springFunction<Motion::switchToggle>(),
+    springFunction<Motion::tab>(),
 };
+
+const SpringFunction *springFunctionOf(const DampedSpring &spring)
+{
+    for (const SpringFunction &entry : springFunctions) {
+        if (*entry.spring == spring) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 QEasingCurve cubicBezier(QPointF first, QPointF second)
 {
@@ -64,10 +88,8 @@ QEasingCurve Motion::easeInOutCurve()
 QEasingCurve Motion::springCurve(const DampedSpring &spring)
 {
     QEasingCurve curve;
-    for (const SpringFunction &entry : springFunctions) {
-        if (*entry.spring == spring) {
-            curve.setCustomType(entry.function);
-        }
+    if (const SpringFunction *entry = springFunctionOf(spring)) {
+        curve.setCustomType(entry->function);
     }
     return curve;
 }
@@ -98,7 +120,8 @@ MotionCurve Motion::linear(int milliseconds) const
 
 MotionCurve Motion::spring(const DampedSpring &spring) const
 {
-    return over(springCurve(spring), int(spring.settlingTime().count()));
+    const SpringFunction *entry = springFunctionOf(spring);
+    return over(springCurve(spring), int((entry ? entry->settling() : spring.settlingTime()).count()));
 }
 
 MotionCurve Motion::over(const QEasingCurve &easing, int milliseconds) const

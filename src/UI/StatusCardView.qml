@@ -12,6 +12,9 @@ Rectangle {
     property string detail: "none"
     property string dotTone: "muted4"
     property string sinceValue
+    // Read once per card; the rows below are keyed by position, so a new reading (each second while
+    // traffic flows) updates their texts instead of making them again.
+    readonly property var rows: detail === "connectedRows" && card ? card.rows : []
 
     readonly property color dotColor: {
         const base = dotTone === "red" ? Theme.color.red : dotTone === "green" ? Theme.color.green : Theme.color.muted4;
@@ -97,15 +100,15 @@ Rectangle {
         }
 
         Repeater {
-            model: root.detail === "connectedRows" && root.card ? root.card.rows : []
+            model: root.rows.length
 
             StatusCardRow {
-                required property var modelData
+                required property int index
 
                 objectName: "statusRow"
                 width: column.width
-                label: modelData.label
-                value: modelData.value
+                label: index < root.rows.length ? root.rows[index].label : ""
+                value: index < root.rows.length ? root.rows[index].value : ""
             }
         }
 

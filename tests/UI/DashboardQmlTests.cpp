@@ -115,6 +115,11 @@ TEST_F(DashboardQmlTest, RateAndSessionRowsShowOnlyWhileTrafficIsFresh)
     const QList<QQuickItem *> rows = harness.items(QStringLiteral("statusRow"));
     EXPECT_EQ(rows.last()->property("value").toString(), QStringLiteral("↑ 5 mb   ↓ 40 mb"));
 
+    // A new reading updates the rows in place rather than making them again.
+    stage.serveTraffic(6 * 1024 * 1024, 41 * 1024 * 1024, 2048, 8192);
+    EXPECT_EQ(harness.items(QStringLiteral("statusRow")), rows);
+    EXPECT_EQ(rows.last()->property("value").toString(), QStringLiteral("↑ 6 mb   ↓ 41 mb"));
+
     // The engine stops answering: the figures go stale and both rows leave together.
     stage.engine.setStatus(FakeEngineAPI::trafficPath, 500);
     ASSERT_TRUE(stage.awaitAnswer([&] { return !state().traffic().isFresh(); }));

@@ -13,13 +13,10 @@
 #include "TopLevelWindows.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cstdio>

@@ -57,6 +57,8 @@ signals:
     void totalDownlinkBytesChanged();
     void rateUplinkBpsChanged();
     void rateDownlinkBpsChanged();
+    // Sent at the end of every update (a reading, a failed read, a stop), once every figure holds its new
+    // value: a view of all the figures need only follow this one.
     void isFreshChanged();
 
 private:

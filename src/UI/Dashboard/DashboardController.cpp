@@ -70,13 +70,10 @@ void DashboardController::watchState()
         connect(state, signal, this, &DashboardController::refreshSidebar);
     }
     connect(&state->ping(), &PingService::samplesChanged, this, &DashboardController::refreshStatusCard);
-    TrafficStatsService *traffic = &state->traffic();
-    for (auto signal :
-         {&TrafficStatsService::isFreshChanged, &TrafficStatsService::rateUplinkBpsChanged,
-          &TrafficStatsService::rateDownlinkBpsChanged, &TrafficStatsService::totalUplinkBytesChanged,
-          &TrafficStatsService::totalDownlinkBytesChanged}) {
-        connect(traffic, signal, this, &DashboardController::refreshStatusCard);
-    }
+    // Every update of the traffic figures ends with this notice, once all of them hold their new values:
+    // one look per poll instead of one per figure.
+    connect(&state->traffic(), &TrafficStatsService::isFreshChanged, this,
+            &DashboardController::refreshStatusCard);
     connect(&state->connection().leakProbe(), &LeakProbeService::statusChanged, this,
             &DashboardController::refreshLeakBadge);
 }
