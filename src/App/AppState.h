@@ -391,7 +391,6 @@ private:
     // Connection commands.
     void stampIfConnected();
     QString signInFirstText() const;
-    BillingError billingFailure(const std::exception_ptr &error) const;
 
     // Server lookups.
     void invalidateConfigOutbounds();
