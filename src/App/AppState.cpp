@@ -92,11 +92,8 @@ void AppState::buildController(Services &services)
                                                                    : PowerSource::shared());
     m_logStore = std::make_unique<LogStore>(LogStore::defaultCapacity, m_clock);
 
-    SettingsStore &settings = m_settings;
-    // The same key and default as the autoReconnect setting.
-    auto autoReconnectEnabled = [&settings] {
-        return settings.boolValue(QStringLiteral("autoReconnect"), true);
-    };
+    // The controller is owned by this state and asks only while running, so the state outlives every ask.
+    auto autoReconnectEnabled = [this] { return autoReconnect(); };
     m_connection = std::make_unique<ConnectionController>(
         *m_env, m_vpnManager.get(), m_networkMonitor.get(), m_power.get(), m_logStore.get(),
         m_env->useSimulatedConnection(), std::move(autoReconnectEnabled), m_clock, &m_settings);

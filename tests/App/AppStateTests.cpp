@@ -83,6 +83,31 @@ TEST_F(AppStateTest, SettingsWriteTheStoreAndNotifyOnlyRealChanges)
     EXPECT_EQ(settings.value("hasOnboarded"), QVariant(true));
 }
 
+TEST_F(AppStateTest, TheAutoReconnectSettingDecidesWhetherANetworkChangeReconnects)
+{
+    AppState::Services services = fakeServices();
+    auto paths = std::make_unique<FakePathSource>();
+    const std::shared_ptr<FakePathSource::State> pathState = paths->state();
+    services.pathSource = std::move(paths);
+    storeSession();
+    makeState(true, std::move(services));
+    auto connect = track(state->connect());
+    ASSERT_TRUE(stepUntil([&] { return connect->done(); }));
+    ASSERT_EQ(state->connectionState().kind(), Kind::connected);
+    const NetworkPath satisfied =
+        FakePathSource::path(NetworkPath::Status::satisfied, {NetworkPath::InterfaceType::wifi});
+
+    state->setAutoReconnect(false);
+    ASSERT_TRUE(FakePathSource::deliver(pathState, satisfied));
+    settle();
+    EXPECT_EQ(state->connection().state().kind(), Kind::connected);
+
+    state->setAutoReconnect(true);
+    ASSERT_TRUE(FakePathSource::deliver(pathState, satisfied));
+    settle();
+    EXPECT_EQ(state->connection().state().kind(), Kind::reconnecting);
+}
+
 TEST_F(AppStateTest, TextsFollowTheLanguageSettingAndElseTheSystem)
 {
     makeState();
