@@ -1,5 +1,6 @@
 #include "UI/ReferralCardController.h"
 
+#include "App/AppStateErrors.h"
 #include "UI/ErrorText.h"
 #include "UI/Localized.h"
 #include "UI/ReferralCardPresenter.h"
@@ -88,7 +89,7 @@ QCoro::Task<void> ReferralCardController::runLoad(QPointer<ReferralCardControlle
     }
     std::optional<QString> error;
     if (failure && !ErrorText::isCancellation(failure)) {
-        error = failureText(failure, self->m_language);
+        error = AppStateErrors::userText(failure, self->m_language);
     }
     self->finishLoad(generation, std::move(status), std::move(error));
 }

@@ -1,6 +1,5 @@
 #include "UI/ReferralCardPresenter.h"
 
-#include "UI/ErrorText.h"
 #include "UI/Localized.h"
 #include "UI/UserText.h"
 
@@ -111,17 +110,6 @@ QString mapRedeemError(const APIError &error, AppLanguage language)
         }
     }
     return error.userMessage(language);
-}
-
-QString failureText(const std::exception_ptr &error, AppLanguage language)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const APIError &e) {
-        return e.userMessage(language);
-    } catch (...) {
-        return ErrorText::localizedDescription(error);
-    }
 }
 
 } // namespace ReferralCardPresenter

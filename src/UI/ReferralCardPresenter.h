@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 // What the referral card derives from the loaded status and the service's answers.
@@ -29,7 +28,5 @@ bool isRedeemableLength(const QString &typed);
 QString creditMessage(qint64 creditCents, AppLanguage language);
 // The card's own text for a refusal it knows, else the service error's user message.
 QString mapRedeemError(const APIError &error, AppLanguage language);
-// Why a load or a redemption failed: a service error's user message, else the platform's description.
-QString failureText(const std::exception_ptr &error, AppLanguage language);
 
 } // namespace ReferralCardPresenter
