@@ -147,7 +147,7 @@ QCoro::Task<QUrl> AppState::fetchBillingPortalURL(bool retriedAfterRefresh, int 
         }
         co_return response.url;
     }
-    if (AppStateErrors::serviceError(failure) && !retriedAfterRefresh) {
+    if (!retriedAfterRefresh) {
         auto refresh = refreshSessionIfUnauthorized(failure, generation);
         const bool refreshed = co_await refresh;
         if (!self) {

@@ -298,6 +298,15 @@ TEST_F(AppStateCommandsTest, OtherBillingFailuresCarryTheServiceText)
     EXPECT_FALSE(state->isLoggedIn());
 }
 
+TEST_F(AppStateCommandsTest, ABillingFailureBelowTheServiceCarriesItsDescriptionWithoutARefresh)
+{
+    startSignedIn();
+    api->billingPortals.answer = []() -> BillingPortalResponse { throw KeychainError::unexpectedData(); };
+    EXPECT_EQ(billingText(billing()), KeychainError::unexpectedData().description());
+    EXPECT_EQ(api->refreshes.count(), 0);
+    EXPECT_TRUE(state->isLoggedIn());
+}
+
 TEST_F(AppStateCommandsTest, TheWebSiteComesFromTheInformationDictionary)
 {
     QVariantMap info = InfoDictionary::built();
