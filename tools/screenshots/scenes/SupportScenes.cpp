@@ -4,26 +4,13 @@
 #include "SceneRegistry.h"
 
 #include "Core/API/APIError.h"
+#include "support/QmlHarness.h"
 
 #include <QQuickItem>
 
 #include <functional>
 
 namespace {
-
-// Loaded items hang in the visual tree only, so the search walks it.
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // What a scene does to the view's controller once the window shows, with the service in its hands.
 using Drive = std::function<void(SceneAppState &scene, QObject &controller)>;
