@@ -85,8 +85,7 @@ QList<QQuickItem *> QmlHarness::items(const QString &objectName) const
 
 QQuickItem *QmlHarness::item(const QString &objectName) const
 {
-    const QList<QQuickItem *> found = items(objectName);
-    return found.isEmpty() ? nullptr : found.first();
+    return m_root ? findItem(m_root, objectName) : nullptr;
 }
 
 QVariant QmlHarness::property(const QString &objectName, const char *name) const
@@ -157,6 +156,20 @@ void QmlHarness::type(const QString &text)
         QTest::keyClick(m_window.get(), character.toLatin1());
     }
     QCoreApplication::processEvents();
+}
+
+// Through the visual tree, like collect(): delegates have no QObject parent.
+QQuickItem *findItem(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName) {
+        return item;
+    }
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, objectName)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 QStringList shownTexts(QQuickItem *item)

@@ -56,5 +56,8 @@ private:
     QString m_errors;
 };
 
+// The first item with that objectName in the visual tree under item (item included); nullptr when there
+// is none.
+QQuickItem *findItem(QQuickItem *item, const QString &objectName);
 // The texts of every visible text item under item, in the order of the visual tree.
 QStringList shownTexts(QQuickItem *item);

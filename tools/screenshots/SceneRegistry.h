@@ -16,7 +16,7 @@ class SceneAppState;
 
 // What a scene's setup gets: the loaded root (its `language` property already set), the window it is
 // shown in, the language being rendered, and the application state the scene's screens read as
-// AppState (made afresh for each picture, in that language).
+// AppState (made afresh for each picture, in that language; null when the scene brings its own).
 struct SceneContext
 {
     QQuickItem *root = nullptr;

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,10 +34,10 @@ constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::
 
 bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 {
-    // A fresh state for each picture; its engine is made after it, since an engine keeps the AppState
-    // singleton it first handed out.
-    SceneAppState app(rendering.language);
-    InterfaceEngine::setAppState(scene.state ? scene.state() : &app.state());
+    // A fresh state for each picture whose scene brings none of its own; the engine is made after it,
+    // since an engine keeps the AppState singleton it first handed out.
+    std::optional<SceneAppState> app;
+    InterfaceEngine::setAppState(scene.state ? scene.state() : &app.emplace(rendering.language).state());
     QQmlEngine engine;
     InterfaceEngine::prepare(engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/screenshots/scenes/") + scene.qmlFile));
@@ -52,7 +53,7 @@ bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
     root->setParentItem(window.contentItem());
     root->setSize(scene.size);
     root->setProperty("language", AppLanguages::rawValue(rendering.language));
-    const SceneContext context{root, &window, rendering.language, &app};
+    const SceneContext context{root, &window, rendering.language, app ? &*app : nullptr};
     if (scene.setup) {
         scene.setup(context, false);
     }

@@ -9,6 +9,7 @@
 #include "Core/API/APIError.h"
 #include "Core/Network/ServerPing.h"
 #include "support/PingSamples.h"
+#include "support/QmlHarness.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -92,19 +93,6 @@ void showManyServers(SceneAppState &app)
         servers.append(server);
     }
     app.showServers(servers, std::nullopt, samples);
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
 }
 
 QPoint centreOf(const SceneContext &context, const QString &objectName)

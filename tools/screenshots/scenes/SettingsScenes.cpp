@@ -11,17 +11,12 @@
 
 namespace {
 
-// The settings read the plan and the account from a loaded dashboard.
-void useLanguage(const SceneContext &context)
-{
-    context.app->loadDashboard();
-}
-
+// Each scene first loads the dashboard: the settings read the plan and the account from it.
 std::function<void(const SceneContext &, bool)> onTab(const char *tab)
 {
     return [tab](const SceneContext &context, bool shown) {
         if (!shown) {
-            useLanguage(context);
+            context.app->loadDashboard();
             context.root->setProperty("tab", QString::fromLatin1(tab));
         }
     };
@@ -52,7 +47,7 @@ void fillLog(const SceneContext &context, bool shown)
         context.app->advance(LogStore::flushDelay * 2);
         return;
     }
-    useLanguage(context);
+    context.app->loadDashboard();
     sceneLog(context).clear();
     const struct
     {
@@ -83,7 +78,7 @@ void fillLog(const SceneContext &context, bool shown)
 void emptyLog(const SceneContext &context, bool shown)
 {
     if (!shown) {
-        useLanguage(context);
+        context.app->loadDashboard();
         sceneLog(context).clear();
     }
 }
@@ -103,7 +98,7 @@ const SceneRegistration logsEmpty{{"logs-empty", "LogsScene.qml", {640, 560}, em
 const SceneRegistration diagnostics{
     {"diagnostics", "DiagnosticsScene.qml", {620, 820}, [](const SceneContext &context, bool shown) {
          if (!shown) {
-             useLanguage(context);
+             context.app->loadDashboard();
          }
      }}};
 

@@ -4,6 +4,7 @@
 #include "SceneRegistry.h"
 
 #include "Core/API/APIError.h"
+#include "support/QmlHarness.h"
 
 #include <QQuickItem>
 
@@ -11,34 +12,19 @@
 
 namespace {
 
-// Loaded items hang in the visual tree only, so the search walks it.
-QQuickItem *findItem(QQuickItem *item, const QString &objectName)
-{
-    if (item->objectName() == objectName) {
-        return item;
-    }
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, objectName)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // What a scene does to the view's controller once the window shows, with the service in its hands.
 using Drive = std::function<void(SceneAppState &scene, QObject &controller)>;
 
-// A setup that renders the state in the scene's language and, once shown, hands the controller of the
-// item named view (read from its property named controllerProperty) to drive.
+// A setup that, once shown, hands the controller of the item named view (read from its property named
+// controllerProperty) to drive.
 std::function<void(const SceneContext &, bool)> driving(const char *view, const char *controllerProperty,
                                                         Drive drive)
 {
     return [view, controllerProperty, drive](const SceneContext &context, bool shown) {
-        SceneAppState &scene = *context.app;
         if (!shown) {
-            scene.state().setAppLanguageRaw(AppLanguages::rawValue(context.language));
             return;
         }
+        SceneAppState &scene = *context.app;
         scene.settle();
         QQuickItem *item = findItem(context.root, QLatin1String(view));
         QObject *controller = item ? item->property(controllerProperty).value<QObject *>() : nullptr;
