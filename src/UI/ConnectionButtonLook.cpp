@@ -13,8 +13,7 @@ ConnectionButtonLook neutral(const QString &iconName, const QString &label, bool
 
 QString failureCaption(const ConnectionState &state, AppLanguage language)
 {
-    const ConnectionError *error = state.error();
-    if (error && error->kind() == ConnectionError::Kind::systemExtensionApprovalRequired) {
+    if (state.failedAwaitingApproval()) {
         return AppLanguages::text(language, QStringLiteral("approve extension"), QStringLiteral("允许扩展"));
     }
     return AppLanguages::text(language, QStringLiteral("tap to retry"), QStringLiteral("点击重试"));

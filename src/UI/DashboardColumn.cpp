@@ -59,15 +59,13 @@ SystemExtensionGuide systemExtensionGuide(AppLanguage language)
 
 DashboardColumn dashboardColumn(const DashboardSnapshot &snapshot)
 {
-    const ConnectionError *error = snapshot.connectionState.error();
     return {
         .heroText = heroText(snapshot.connectionState, snapshot.language),
         .userEmail = snapshot.userEmail.value_or(QString()).toLower(),
         .hasUserEmail = snapshot.userEmail.has_value(),
         .banner = feedbackBanner(snapshot.dashboardFeedbackMessage, snapshot.isRefreshingDashboard,
                                  snapshot.language),
-        .showsSystemExtensionGuide =
-            error != nullptr && error->kind() == ConnectionError::Kind::systemExtensionApprovalRequired,
+        .showsSystemExtensionGuide = snapshot.connectionState.failedAwaitingApproval(),
         .connectionIsConnected = snapshot.connectionState.kind() == ConnectionState::Kind::connected,
         .currentServerLabel = snapshot.currentServerLabel,
     };

@@ -1,6 +1,6 @@
 #include "UI/LeakBadge.h"
 
-#include "UI/PlatformColors.h"
+#include "UI/Theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,16 +38,16 @@ LeakBadge leakBadge(const LeakProbeStatus &status, bool connectionIsConnected, A
     switch (status.kind()) {
     case LeakProbeStatus::Kind::protected_: {
         const QString country = status.countryText();
-        return shown(PlatformColors::green(), t(u"protected"_s, u"已保护"_s),
+        return shown(Theme::System::green(), t(u"protected"_s, u"已保护"_s),
                      country.isEmpty() ? status.ip() : country + u" · "_s + status.ip());
     }
     case LeakProbeStatus::Kind::leakDetected:
-        return shown(PlatformColors::red(), t(u"leak detected"_s, u"检测到泄漏"_s),
+        return shown(Theme::System::red(), t(u"leak detected"_s, u"检测到泄漏"_s),
                      t(u"real ip exposed: "_s, u"真实 IP 已暴露："_s) + status.ip());
     case LeakProbeStatus::Kind::probeFailed:
-        return shown(PlatformColors::orange(), t(u"verify failed"_s, u"验证失败"_s), status.reason());
+        return shown(Theme::System::orange(), t(u"verify failed"_s, u"验证失败"_s), status.reason());
     case LeakProbeStatus::Kind::checking:
-        return shown(PlatformColors::secondary(), t(u"verifying tunnel…"_s, u"正在验证隧道…"_s),
+        return shown(Theme::System::secondaryLabel(), t(u"verifying tunnel…"_s, u"正在验证隧道…"_s),
                      std::nullopt);
     case LeakProbeStatus::Kind::unknown:
         break;

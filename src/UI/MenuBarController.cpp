@@ -22,41 +22,22 @@ MenuBarController::MenuBarController(AppState &appState, ShellActions shell, boo
                     }
                 });
     }
-    configureButton();
+    drawSymbol();
     rebuildMenu();
     if (m_statusItem) {
         m_statusItem->show();
     }
 
-    // Delivered on a later pass of the event loop, the current values included: the connection state and
-    // the sign-in are delivered once at start, the language revision only on its changes.
+    // Delivered on a later pass of the event loop. The values of the moment are drawn above; every later
+    // change comes through these.
     connect(&appState, &AppState::connectionStateChanged, this, &MenuBarController::refresh,
             Qt::QueuedConnection);
-    connect(
-        &appState, &AppState::isLoggedInChanged, this,
-        [this] {
-            rebuildMenu();
-            refresh();
-        },
-        Qt::QueuedConnection);
+    connect(&appState, &AppState::isLoggedInChanged, this, &MenuBarController::refresh, Qt::QueuedConnection);
     connect(&appState, &AppState::languageRevisionChanged, this, &MenuBarController::rebuildMenu,
             Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, &MenuBarController::refresh, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildMenu();
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 MenuBarController::~MenuBarController() = default;
-
-void MenuBarController::configureButton()
-{
-    drawSymbol();
-}
 
 void MenuBarController::refresh()
 {

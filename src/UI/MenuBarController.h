@@ -41,7 +41,6 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_statusItem.get(); }
 
 private:
-    void configureButton();
     void rebuildMenu();
     void refresh();
     void drawSymbol();

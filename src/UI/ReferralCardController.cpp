@@ -12,8 +12,12 @@ ReferralCardController::ReferralCardController(std::shared_ptr<APIClientProtocol
                                                std::shared_ptr<DeviceIdentityService> identity, Clock &clock,
                                                Clipboard &clipboard, QObject *parent)
     : QObject(parent), m_api(std::move(api)), m_session(std::move(session)), m_identity(std::move(identity)),
-      m_clock(clock), m_clipboard(clipboard)
+      m_clipboard(clipboard), m_didCopyLink(clock)
 {
+    connect(&m_didCopyLink, &CopyConfirmation::changed, this, [this] {
+        emit didCopyLinkChanged();
+        emit labelsChanged();
+    });
     connect(m_session.get(), &SessionManager::tokensChanged, this, &ReferralCardController::followTokens);
     followTokens();
 }
@@ -116,14 +120,7 @@ void ReferralCardController::copyShareLink()
         return;
     }
     m_clipboard.setText(*link);
-    setDidCopyLink(true);
-    // Each copy's reset runs on its own, so an earlier copy can end a later one's "copied" early.
-    const QPointer<ReferralCardController> self(this);
-    m_clock.singleShot(copiedDuration, [self] {
-        if (self) {
-            self->setDidCopyLink(false);
-        }
-    });
+    m_didCopyLink.confirm();
 }
 
 void ReferralCardController::handleRedeem()
@@ -232,8 +229,8 @@ QString ReferralCardController::shareURL() const
 
 QString ReferralCardController::copyLinkLabel() const
 {
-    return m_didCopyLink ? localized(m_language, u"copied", u"已复制")
-                         : localized(m_language, u"copy link", u"复制链接");
+    return m_didCopyLink.isOn() ? localized(m_language, u"copied", u"已复制")
+                                : localized(m_language, u"copy link", u"复制链接");
 }
 
 void ReferralCardController::setRedeemCode(const QString &text)
@@ -332,16 +329,6 @@ void ReferralCardController::setLoadError(std::optional<QString> error)
     m_loadError = std::move(error);
     emit loadErrorChanged();
     emit statusContentChanged();
-}
-
-void ReferralCardController::setDidCopyLink(bool value)
-{
-    if (m_didCopyLink == value) {
-        return;
-    }
-    m_didCopyLink = value;
-    emit didCopyLinkChanged();
-    emit labelsChanged();
 }
 
 void ReferralCardController::replaceRedeemCode(const QString &code)

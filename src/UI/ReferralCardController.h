@@ -6,6 +6,7 @@
 #include "Core/Concurrency/Clock.h"
 #include "Core/Concurrency/Job.h"
 #include "Core/Device/DeviceIdentityService.h"
+#include "UI/CopyConfirmation.h"
 #include "UI/Platform/Clipboard.h"
 
 #include <QObject>
@@ -65,8 +66,6 @@ class ReferralCardController final : public QObject
     Q_PROPERTY(QString codePlaceholder READ codePlaceholder NOTIFY languageChanged)
 
 public:
-    static constexpr Clock::Duration copiedDuration = std::chrono::milliseconds(1500);
-
     // Starts the first load (on the next event-loop turn) when a token is stored, and a new one at every
     // change of the session's tokens.
     ReferralCardController(std::shared_ptr<APIClientProtocol> api, std::shared_ptr<SessionManager> session,
@@ -96,7 +95,7 @@ public:
     bool showsLoadError() const { return !m_status && m_loadError; }
     bool showsLoading() const { return !m_status && !m_loadError; }
 
-    bool didCopyLink() const { return m_didCopyLink; }
+    bool didCopyLink() const { return m_didCopyLink.isOn(); }
     QString copyLinkLabel() const;
 
     const QString &redeemCode() const { return m_redeemCode; }
@@ -150,7 +149,6 @@ private:
     void setStatus(std::optional<ReferralStatus> status);
     void setIsLoading(bool value);
     void setLoadError(std::optional<QString> error);
-    void setDidCopyLink(bool value);
     // The field's content without the edit rule: a success empties it and keeps its line.
     void replaceRedeemCode(const QString &code);
     void setIsRedeeming(bool value);
@@ -163,7 +161,6 @@ private:
     const std::shared_ptr<APIClientProtocol> m_api;
     const std::shared_ptr<SessionManager> m_session;
     const std::shared_ptr<DeviceIdentityService> m_identity;
-    Clock &m_clock;
     Clipboard &m_clipboard;
 
     AppLanguage m_language = AppLanguage::system;
@@ -178,7 +175,7 @@ private:
     std::optional<ReferralStatus> m_status;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
-    bool m_didCopyLink = false;
+    CopyConfirmation m_didCopyLink;
     QString m_redeemCode;
     bool m_isRedeeming = false;
     std::optional<QString> m_redeemMessage;

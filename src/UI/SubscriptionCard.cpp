@@ -1,6 +1,7 @@
 #include "UI/SubscriptionCard.h"
 
 #include "UI/Formatting.h"
+#include "UI/SubscriptionFacts.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ SubscriptionCard contentCard(const SubscriptionStatus &plan, AppLanguage languag
         .form = SubscriptionCard::Form::contentCard,
         .planName = plan.planName,
         .isActive = plan.active,
-        .statusText = plan.active ? t(u"active"_s, u"有效"_s) : t(u"expired"_s, u"已过期"_s),
+        .statusText = SubscriptionFacts::statusWord(plan.active, language),
         .usageLabel = t(u"data used"_s, u"已用流量"_s),
         .usageText = Formatting::byteCount(plan.trafficUsedBytes).toLower() + u" / "_s +
                      Formatting::byteCount(plan.trafficLimitBytes).toLower(),

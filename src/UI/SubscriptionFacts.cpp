@@ -13,7 +13,7 @@ SubscriptionFacts SubscriptionFacts::of(const SubscriptionStatus &status, const 
             status.deviceLimit};
 }
 
-QString SubscriptionFacts::statusWord(AppLanguage language) const
+QString SubscriptionFacts::statusWord(bool active, AppLanguage language)
 {
     return active ? AppLanguages::text(language, QStringLiteral("active"), QStringLiteral("有效"))
                   : AppLanguages::text(language, QStringLiteral("expired"), QStringLiteral("已过期"));

@@ -27,7 +27,8 @@ struct SubscriptionFacts
                                 const QTimeZone &zone = QTimeZone::systemTimeZone());
 
     // "active" or "expired" in the language.
-    QString statusWord(AppLanguage language) const;
+    QString statusWord(AppLanguage language) const { return statusWord(active, language); }
+    static QString statusWord(bool active, AppLanguage language);
 
     bool operator==(const SubscriptionFacts &) const = default;
 };

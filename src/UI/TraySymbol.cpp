@@ -1,16 +1,16 @@
 #include "UI/TraySymbol.h"
 
-#include "UI/PlatformColors.h"
+#include "UI/Theme.h"
 
 TraySymbol TraySymbol::forState(ConnectionState::Kind kind)
 {
     using Kind = ConnectionState::Kind;
-    const QColor grey = PlatformColors::secondary();
+    const QColor grey = Theme::System::secondaryLabel();
     switch (kind) {
     case Kind::connected:
         return {Shape::circleFill, QColor::fromRgbF(0.2f, 0.78f, 0.35f)};
     case Kind::failed:
-        return {Shape::exclamationmarkCircleFill, PlatformColors::red()};
+        return {Shape::exclamationmarkCircleFill, Theme::System::red()};
     case Kind::reconnecting:
     case Kind::preparing:
     case Kind::downloadingConfig:

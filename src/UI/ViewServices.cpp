@@ -14,15 +14,22 @@ AppState *appState()
 
 Clock &clock()
 {
-    AppState *state = appState();
+    return clockOf(appState());
+}
+
+Clock &clockOf(AppState *state)
+{
     return state ? state->clock() : Clock::system();
 }
 
 std::function<AppLanguage()> language()
 {
-    return [state = QPointer<AppState>(appState())] {
-        return state ? state->resolvedLanguage() : AppLanguages::systemResolved();
-    };
+    return [state = QPointer<AppState>(appState())] { return languageOf(state); };
+}
+
+AppLanguage languageOf(AppState *state)
+{
+    return state ? state->resolvedLanguage() : AppLanguages::systemResolved();
 }
 
 } // namespace ViewServices

@@ -15,7 +15,11 @@ namespace ViewServices {
 AppState *appState();
 // The state's clock, else the system clock. Read once, when a controller is made.
 Clock &clock();
+// The given state's clock, else the system clock.
+Clock &clockOf(AppState *state);
 // The state's resolved interface language, read at each call; the system's while there is no state.
 std::function<AppLanguage()> language();
+// The given state's resolved interface language, else the system's.
+AppLanguage languageOf(AppState *state);
 
 } // namespace ViewServices

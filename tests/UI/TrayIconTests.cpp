@@ -1,7 +1,7 @@
 #include "UI/TrayIconPainter.h"
 
 #include "UI/EveryConnectionState.h"
-#include "UI/PlatformColors.h"
+#include "UI/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using Shape = TraySymbol::Shape;
 TEST(TraySymbolTest, EachStateHasItsShapeAndColour)
 {
     const QColor green = QColor::fromRgbF(0.2f, 0.78f, 0.35f);
-    const QColor grey = PlatformColors::secondary();
+    const QColor grey = Theme::System::secondaryLabel();
     const QColor red(0xFF, 0x3B, 0x30);
     // In the cases' order, as in everyConnectionState().
     const TraySymbol expected[] = {

@@ -58,6 +58,12 @@ public:
     QString displayLabel(AppLanguage language) const;
     // A step of connecting, reconnecting or disconnecting is under way.
     bool isBusy() const;
+    // A connect that failed while it waited for the system to approve the network extension.
+    bool failedAwaitingApproval() const
+    {
+        const ConnectionError *failure = error();
+        return failure && failure->kind() == ConnectionError::Kind::systemExtensionApprovalRequired;
+    }
 
     bool operator==(const ConnectionState &other) const
     {

@@ -27,11 +27,6 @@ QString keyOf(Enum value)
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
 }
 
-Clock &clockOf(AppState *state)
-{
-    return state ? state->clock() : Clock::system();
-}
-
 } // namespace
 
 DashboardController::DashboardController(QObject *parent)
@@ -39,7 +34,7 @@ DashboardController::DashboardController(QObject *parent)
 {}
 
 DashboardController::DashboardController(AppState *state, QObject *parent)
-    : QObject(parent), m_state(state), m_since(clockOf(state))
+    : QObject(parent), m_state(state), m_since(ViewServices::clockOf(state))
 {
     connect(&m_since, &ElapsedTicker::valueChanged, this, &DashboardController::sinceValueChanged);
     if (!m_state) {

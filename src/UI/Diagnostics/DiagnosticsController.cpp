@@ -29,32 +29,26 @@ void DiagnosticsController::copyReport()
 
 void DiagnosticsController::exportReport()
 {
-    const auto outcome =
-        DiagnosticsExport::run(m_saveDialog, m_clock, [this] { return DiagnosticsReport::build(input()); });
-    // The language of the moment the export ends, as every other text.
-    const AppLanguage language = input().language;
+    std::optional<DiagnosticsInput> facts;
+    const auto outcome = DiagnosticsExport::run(m_saveDialog, m_clock, [this, &facts] {
+        facts = input();
+        return DiagnosticsReport::build(*facts);
+    });
+    // The language of the moment the export ends, as every other text. The report's facts were read just
+    // before the write, which runs no event loop: their language is that one.
+    const auto language = [&] { return facts ? facts->language : input().language; };
     switch (outcome.kind) {
     case DiagnosticsExport::Outcome::Kind::cancelled:
         return;
     case DiagnosticsExport::Outcome::Kind::written:
         setExportMessage(
-            AppLanguages::text(language, QStringLiteral("exported."), QStringLiteral("已导出。")));
+            AppLanguages::text(language(), QStringLiteral("exported."), QStringLiteral("已导出。")));
         return;
     case DiagnosticsExport::Outcome::Kind::failed:
-        setExportMessage(failureLine(language, QStringLiteral("export failed: "),
+        setExportMessage(failureLine(language(), QStringLiteral("export failed: "),
                                      QStringLiteral("导出失败："), outcome.error));
         return;
     }
-}
-
-QVariantList DiagnosticsController::sections() const
-{
-    return DiagnosticsReport::toVariantList(DiagnosticsReport::sections(input()));
-}
-
-QString DiagnosticsController::redactionNote() const
-{
-    return DiagnosticsReport::redactionNote(input().language);
 }
 
 void DiagnosticsController::setExportMessage(const QString &message)

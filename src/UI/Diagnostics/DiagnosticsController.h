@@ -7,13 +7,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
-// The diagnostics screen's own state and actions: copy the report, export it to a file, and the facts as
-// rows. Made inside the view, so its state starts afresh each time the screen opens.
+// The diagnostics screen's own state and actions: copy the report and export it to a file. Made inside the
+// view, so its state starts afresh each time the screen opens.
 class DiagnosticsController : public QObject
 {
     Q_OBJECT
@@ -31,7 +30,7 @@ public:
     DiagnosticsController(InputProvider input, Clock &clock, Clipboard &clipboard, SaveDialog &saveDialog,
                           QObject *parent = nullptr);
 
-    // Read at every copy, export and sections() call, so that each shows the moment of the press.
+    // Read at every copy and export, so that each shows the moment of the press.
     void setInputProvider(InputProvider input) { m_input = std::move(input); }
 
     bool copied() const { return m_copied.isOn(); }
@@ -41,16 +40,16 @@ public:
     Q_INVOKABLE void copyReport();
     // Asks for a file and writes the report there; the result line tells how it went.
     Q_INVOKABLE void exportReport();
-    // The rows of the screen, read now (see DiagnosticsReport::toVariantList).
-    Q_INVOKABLE QVariantList sections() const;
-    Q_INVOKABLE QString redactionNote() const;
 
 signals:
     void copiedChanged();
     void exportMessageChanged();
 
-private:
+protected:
+    // The facts of this moment; empty without a provider.
     DiagnosticsInput input() const;
+
+private:
     void setExportMessage(const QString &message);
 
     InputProvider m_input;

@@ -9,7 +9,7 @@ ServerSelectorSource::ServerSelectorSource(QObject *parent)
 {}
 
 ServerSelectorSource::ServerSelectorSource(AppState *state, QObject *parent)
-    : QObject(parent), m_state(state), m_controller(actionsFor(state), clockOf(state))
+    : QObject(parent), m_state(state), m_controller(actionsFor(state), ViewServices::clockOf(state))
 {
     follow();
 }
@@ -35,11 +35,6 @@ QCoro::Task<bool> ServerSelectorSource::refreshServers(QPointer<AppState> state)
     const int generation = state->sessionGeneration();
     QCoro::Task<bool> refresh = state->refreshServers(false, generation);
     co_return co_await std::move(refresh);
-}
-
-Clock &ServerSelectorSource::clockOf(AppState *state)
-{
-    return state ? state->clock() : Clock::system();
 }
 
 void ServerSelectorSource::follow()

@@ -32,7 +32,6 @@ public:
 private:
     static ServerSelectorController::Actions actionsFor(QPointer<AppState> state);
     static QCoro::Task<bool> refreshServers(QPointer<AppState> state);
-    static Clock &clockOf(AppState *state);
     void follow();
     void followServers();
     void followLanguage();

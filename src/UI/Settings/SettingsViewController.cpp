@@ -78,7 +78,7 @@ SettingsViewController::SettingsViewController(QObject *parent)
 
 AppLanguage SettingsViewController::language() const
 {
-    return m_state ? m_state->resolvedLanguage() : AppLanguages::systemResolved();
+    return ViewServices::languageOf(m_state);
 }
 
 QVariantList SettingsViewController::tabItems() const

@@ -71,10 +71,7 @@ void RootViewController::setShowSystemExtensionApproval(bool value)
 void RootViewController::onConnectionStateChanged()
 {
     // Only a connect that ended waiting for the approval raises the card; nothing here lowers it.
-    const ConnectionState &state = m_state->connectionState();
-    const ConnectionError *error = state.error();
-    if (state.kind() == ConnectionState::Kind::failed && error &&
-        error->kind() == ConnectionError::Kind::systemExtensionApprovalRequired) {
+    if (m_state->connectionState().failedAwaitingApproval()) {
         setShowSystemExtensionApproval(true);
     }
 }
