@@ -33,7 +33,8 @@ MenuBarController::MenuBarController(AppState &appState, ShellActions shell, boo
     connect(&appState, &AppState::connectionStateChanged, this, &MenuBarController::refresh,
             Qt::QueuedConnection);
     connect(&appState, &AppState::isLoggedInChanged, this, &MenuBarController::refresh, Qt::QueuedConnection);
-    connect(&appState, &AppState::languageRevisionChanged, this, &MenuBarController::rebuildMenu,
+    // The tool tip is the state's label, in the interface's language too.
+    connect(&appState, &AppState::languageRevisionChanged, this, &MenuBarController::refresh,
             Qt::QueuedConnection);
 }
 

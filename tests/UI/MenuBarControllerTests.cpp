@@ -1,16 +1,18 @@
 #include "App/AppStateHarness.h"
 #include "UI/MenuBarController.h"
+#include "UI/TraySymbol.h"
 
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
+#include <QSystemTrayIcon>
 
 // The tray item's controller over a real application state: the menu it builds and what its entries do.
 // Without a tray host under test, the menu is read directly.
 class MenuBarControllerTest : public AppStateFixture
 {
 protected:
-    void makeController()
+    void makeController(bool showsTrayIcon = false)
     {
         controller = std::make_unique<MenuBarController>(
             *state,
@@ -18,7 +20,7 @@ protected:
                 .openMainWindow = [this] { events << QStringLiteral("open window"); },
                 .quit = [this] { events << QStringLiteral("quit"); },
             },
-            false);
+            showsTrayIcon);
         settle();
     }
     void TearDown() override
@@ -73,7 +75,7 @@ TEST_F(MenuBarControllerTest, TheMenuFollowsTheSignInAndTheConnectionState)
 TEST_F(MenuBarControllerTest, ALanguageChangeBuildsAWholeNewMenuInThatLanguage)
 {
     makeState();
-    makeController();
+    makeController(true);
     const QPointer<QMenu> before = controller->menu();
     settings.setValue("appLanguage", "chinese");
     state->setLanguageRevision(state->languageRevision() + 1);
@@ -82,6 +84,9 @@ TEST_F(MenuBarControllerTest, ALanguageChangeBuildsAWholeNewMenuInThatLanguage)
     EXPECT_EQ(before, nullptr);
     EXPECT_EQ(titles().last(), QStringLiteral("退出"));
     EXPECT_EQ(titles()[2], QStringLiteral("打开 quorvane"));
+    // The item's tool tip, the state's label, changes language with the menu.
+    EXPECT_EQ(controller->trayIcon()->toolTip(),
+              TraySymbol::toolTip(state->connectionState(), AppLanguage::chinese));
 }
 
 TEST_F(MenuBarControllerTest, TheEntriesOpenTheWindowFirstWhereTheyShowSomethingThere)
