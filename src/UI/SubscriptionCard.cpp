@@ -1,5 +1,6 @@
 #include "UI/SubscriptionCard.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/Formatting.h"
 #include "UI/SubscriptionFacts.h"
 
@@ -37,7 +38,7 @@ SubscriptionCard contentCard(const SubscriptionStatus &plan, AppLanguage languag
     const QString limit = QString::number(plan.deviceLimit);
     return {
         .form = SubscriptionCard::Form::contentCard,
-        .planName = plan.planName,
+        .planName = OutsideText::withoutBidiControls(plan.planName),
         .isActive = plan.active,
         .statusText = SubscriptionFacts::statusWord(plan.active, language),
         .usageLabel = t(u"data used"_s, u"已用流量"_s),
