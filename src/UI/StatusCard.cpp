@@ -71,7 +71,7 @@ QString pingValue(const std::optional<PingService::Sample> &sample, AppLanguage 
 
 QString amount(qint64 bytes)
 {
-    return Formatting::byteCount(bytes).toLower();
+    return Formatting::byteCount(Formatting::nonNegative(bytes)).toLower();
 }
 
 QList<StatusCardRow> connectedRows(const StatusCardInput &input)

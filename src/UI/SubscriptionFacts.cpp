@@ -9,9 +9,9 @@ SubscriptionFacts SubscriptionFacts::of(const SubscriptionStatus &status, const 
     return {OutsideText::withoutBidiControls(status.planName),
             status.active,
             Formatting::mediumDate(status.expiresAt, locale, zone),
-            Formatting::byteCount(status.trafficUsedBytes),
-            status.registeredDevices,
-            status.deviceLimit};
+            Formatting::byteCount(Formatting::nonNegative(status.trafficUsedBytes)),
+            Formatting::nonNegative(status.registeredDevices),
+            Formatting::nonNegative(status.deviceLimit)};
 }
 
 QString SubscriptionFacts::statusWord(bool active, AppLanguage language)
