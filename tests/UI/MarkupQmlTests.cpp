@@ -5,6 +5,8 @@
 #include "support/FakeAppState.h"
 #include "support/QmlHarness.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -123,6 +125,12 @@ TEST_F(MarkupQmlTest, DashboardServerPlanLeakBadgeAndConnectionError)
     ASSERT_EQ(stage.state().connectionStateKind(), QStringLiteral("connected"));
     expectLiteral({QStringLiteral("server"), QStringLiteral("plan"), QStringLiteral("protocol"),
                    QStringLiteral("country")});
+
+    const QJsonObject address{{QStringLiteral("ip"), hostile(QStringLiteral("address"))}};
+    stage.publicIP.setAnswer(FakePublicIPService::Service::publicIP, 200,
+                             QJsonDocument(address).toJson().toStdString());
+    stage.probeLeak(QStringLiteral("198.51.100.4"));
+    expectLiteral({QStringLiteral("address")});
 
     stage.setConnectionState(
         ConnectionState::failed(ConnectionError::unknown(hostile(QStringLiteral("error")))));
