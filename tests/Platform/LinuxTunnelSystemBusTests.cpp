@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -177,4 +179,45 @@ TEST_F(LinuxTunnelSystemBus, RemovalSucceedsWhenNoProviderServesTheStop)
 
     owner.unregisterService(LinuxTunnelProviderBus::serviceName);
     QDBusConnection::disconnectFromBus(QStringLiteral("qv-tests-bare-provider"));
+}
+
+// A provider's status number outside the enumeration is refused like a wrong type: never announced.
+TEST_F(LinuxTunnelSystemBus, StatusNumbersOutOfRangeAreRefused)
+{
+    auto profile = system.makeProfile();
+    ASSERT_TRUE(runTask(system.saveProfile(profile)).value);
+    ASSERT_TRUE(provider.stop());
+    QDBusConnection owner =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-tests-odd-provider"));
+    ASSERT_TRUE(owner.registerService(LinuxTunnelProviderBus::serviceName));
+    std::vector<int> announced;
+    const QObject context;
+    QObject::connect(&system, &TunnelSystem::statusDidChange, &context, [&](TunnelSession *session) {
+        announced.push_back(static_cast<int>(session->status()));
+    });
+
+    const auto signal = [&](int status) {
+        QDBusMessage message = QDBusMessage::createSignal(LinuxTunnelProviderBus::objectPath,
+                                                          LinuxTunnelProviderBus::interfaceName,
+                                                          LinuxTunnelProviderBus::statusChangedSignal);
+        message << profile->identifier() << status;
+        owner.send(message);
+    };
+    // Sent again until the valid one is heard: the client may learn of the new owner only after the first.
+    int polls = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (polls++ % 50 == 0) {
+            for (const int odd : {std::numeric_limits<int>::max(), -5, 1000, 6, -1}) {
+                signal(odd);
+            }
+            signal(static_cast<int>(TunnelStatus::connecting));
+        }
+        return profile->connection()->status() == TunnelStatus::connecting;
+    }));
+    for (const int status : announced) {
+        EXPECT_EQ(status, static_cast<int>(TunnelStatus::connecting));
+    }
+
+    owner.unregisterService(LinuxTunnelProviderBus::serviceName);
+    QDBusConnection::disconnectFromBus(QStringLiteral("qv-tests-odd-provider"));
 }
