@@ -64,6 +64,14 @@ void fuzzRedact(const QByteArray &bytes)
     if (redacted.contains(QStringLiteral("Bearer abc"), Qt::CaseInsensitive)) {
         std::abort();
     }
+    // A secret member's value is hidden whatever text surrounds the member.
+    QString value = text;
+    value.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+    const QString secret = QStringLiteral("QVSECRET") + value;
+    const QString member = QStringLiteral("{\"refresh_token\":\"") + secret + QStringLiteral("\"}");
+    if (SecretRedactor::redactString(text + member + text).contains(secret)) {
+        std::abort();
+    }
 }
 
 template <typename T>
