@@ -59,9 +59,10 @@ TEST_F(AppStateSecretEchoTest, EchoedSecretsReachNeitherTheLogNorTheDiagnosticsR
     api->refreshes.answer = [refused]() -> AuthResponse { throw refused; };
     auto outcome = track(state->refreshDashboardDataWithFeedback());
     VirtualTime::settle();
-    api->subscriptions.fail(refused);
+    // The expired session sends the client to refresh it, which the service refuses with its echo.
+    api->subscriptions.fail(APIError::unauthorized());
     api->serverLists.fail(refused);
-    api->configs.fail(refused);
+    api->configs.fail(APIError::unauthorized());
     ASSERT_TRUE(stepUntil([&] { return outcome->done(); }));
 
     ASSERT_EQ(loggedMatching("session refresh failed: ").size(), 1u);
