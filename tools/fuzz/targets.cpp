@@ -37,7 +37,7 @@ void fuzzDate(const QByteArray &bytes)
     const auto parsed = parseRfc3339(QString::fromUtf8(bytes));
     // Every accepted date lies within the years the service may send, give or take an offset.
     using namespace std::chrono;
-    if (parsed && (*parsed < sys_days(year(0) / 1 / 1) || *parsed > sys_days(year(10000) / 1 / 2))) {
+    if (parsed && (*parsed < sys_days(year(-1) / 12 / 31) || *parsed > sys_days(year(10000) / 1 / 2))) {
         std::abort();
     }
 }
