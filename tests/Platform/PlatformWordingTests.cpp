@@ -8,28 +8,26 @@
 namespace {
 
 // Words that belong to the other platform: its extension, its settings application, its engine build.
-const char *const foreignWords[] = {"extension", "System Settings", "libbox", "code-signing", "entitlement",
-                                    "Mac",       "扩展",            "系统设置"};
+const char *const foreignWords[] = {
+    "extension", "System Settings", "libbox", "code-signing", "entitlement", "Mac", "扩展", "系统设置"};
 
 void expectLinuxWords(const QString &text)
 {
     for (const char *word : foreignWords) {
-        EXPECT_FALSE(text.contains(QString::fromUtf8(word)))
-            << text.toStdString() << " names " << word;
+        EXPECT_FALSE(text.contains(QString::fromUtf8(word))) << text.toStdString() << " names " << word;
     }
 }
 
 TEST(PlatformWording, TunnelFailuresNameTheTunnelServiceInBothLanguages)
 {
     using CE = ConnectionError;
-    const ConnectionError errors[] = {
-        CE::systemExtensionInstallFailed(QStringLiteral("denied")), CE::helperCommunicationFailed(),
-        CE::systemExtensionApprovalRequired(), CE::helperNotInstalled(), CE::tunPermissionFailed()};
+    const ConnectionError errors[] = {CE::systemExtensionInstallFailed(QStringLiteral("denied")),
+                                      CE::helperCommunicationFailed(), CE::systemExtensionApprovalRequired(),
+                                      CE::helperNotInstalled(), CE::tunPermissionFailed()};
     for (const ConnectionError &error : errors) {
         for (AppLanguage language : {AppLanguage::english, AppLanguage::chinese}) {
             expectLinuxWords(error.userMessage(language));
-            expectLinuxWords(
-                ConnectionButtonLook::of(ConnectionState::failed(error), language).label);
+            expectLinuxWords(ConnectionButtonLook::of(ConnectionState::failed(error), language).label);
         }
     }
     for (const VPNManagerError &error :

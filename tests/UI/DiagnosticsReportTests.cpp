@@ -68,25 +68,27 @@ TEST(DiagnosticsReportTest, LinesInOrderWithAndWithoutSubscriptionInBothLanguage
     const QString logsHeading = QStringLiteral("## logs (last 200, redacted)");
     const Case cases[] = {
         {"english, connected, subscribed", input(AppLanguage::english, subscription(), connected, logLine),
-         head("# quorvane diagnostics", "generated: ", "tunnel service", "loaded · connected") << "connection: connected"
-                                                                             << "subscription: active"
-                                                                             << "expires: Feb 3, 2026"
-                                                                             << "data used: 1.5 GB"
-                                                                             << "devices: 3 of 5"
-                                                                             << "" << logsHeading << logLine},
+         head("# quorvane diagnostics", "generated: ", "tunnel service", "loaded · connected")
+             << "connection: connected"
+             << "subscription: active"
+             << "expires: Feb 3, 2026"
+             << "data used: 1.5 GB"
+             << "devices: 3 of 5"
+             << "" << logsHeading << logLine},
         {"chinese, idle, no subscription, empty log",
          input(AppLanguage::chinese, std::nullopt, ConnectionState::idle(), QString()),
          head("# quorvane 诊断", "生成时间：", "隧道服务", "已加载 · 已连接") << "connection: 未连接"
-                                                                  << "" << logsHeading << ""},
+                                                                              << "" << logsHeading << ""},
         {"chinese, expired subscription keeps English keys and joiner",
          input(AppLanguage::chinese, SubscriptionFacts{"Pro", false, "2026年2月3日", "0 bytes", 3, 5},
                connected, logLine),
-         head("# quorvane 诊断", "生成时间：", "隧道服务", "已加载 · 已连接") << "connection: 已连接"
-                                                                  << "subscription: 已过期"
-                                                                  << "expires: 2026年2月3日"
-                                                                  << "data used: 0 bytes"
-                                                                  << "devices: 3 of 5"
-                                                                  << "" << logsHeading << logLine},
+         head("# quorvane 诊断", "生成时间：", "隧道服务", "已加载 · 已连接")
+             << "connection: 已连接"
+             << "subscription: 已过期"
+             << "expires: 2026年2月3日"
+             << "data used: 0 bytes"
+             << "devices: 3 of 5"
+             << "" << logsHeading << logLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,13 +20,13 @@ QString heard(QQuickItem *item)
         return QStringLiteral("(nothing)");
     }
     const QAccessible::Role role = accessible->role();
-    const char *name = role == QAccessible::Button        ? "button"
-                       : role == QAccessible::CheckBox    ? "switch"
-                       : role == QAccessible::RadioButton ? "radio"
-                       : role == QAccessible::PageTab     ? "tab"
+    const char *name = role == QAccessible::Button         ? "button"
+                       : role == QAccessible::CheckBox     ? "switch"
+                       : role == QAccessible::RadioButton  ? "radio"
+                       : role == QAccessible::PageTab      ? "tab"
                        : role == QAccessible::EditableText ? "field"
-                       : role == QAccessible::Link        ? "link"
-                                                          : "other";
+                       : role == QAccessible::Link         ? "link"
+                                                           : "other";
     return QLatin1String(name) + QStringLiteral(": ") + accessible->text(QAccessible::Name);
 }
 
@@ -77,8 +77,8 @@ TEST(KeyboardQml, TabReachesEveryControlInReadingOrderUnderItsNameAndShowsTheRin
           "button: refresh", "button: sign out", "button: tap to connect", "button: server auto · Tokyo 2"}},
         {"settings",
          "import QtQuick\nimport Quorvane.UI\nItem { SettingsView { anchors.fill: parent } }",
-         {"tab: general", "tab: advanced", "tab: billing", "tab: account", "radio: system default", "radio: English",
-          "radio: 中文", "switch: launch at login", "switch: auto-connect on launch",
+         {"tab: general", "tab: advanced", "tab: billing", "tab: account", "radio: system default",
+          "radio: English", "radio: 中文", "switch: launch at login", "switch: auto-connect on launch",
           "switch: auto-reconnect on network change", "switch: kill switch", "switch: show detailed logs",
           "button: report a bug"}},
         {"sign-in",
@@ -92,7 +92,8 @@ TEST(KeyboardQml, TabReachesEveryControlInReadingOrderUnderItsNameAndShowsTheRin
         ASSERT_TRUE(harness.load(screen.qml, QSize(900, 1100))) << harness.errors().toStdString();
         stage.step(1s);
         QStringList ringless;
-        EXPECT_EQ(tabStops(harness, &ringless).join('\n').toStdString(), screen.stops.join('\n').toStdString());
+        EXPECT_EQ(tabStops(harness, &ringless).join('\n').toStdString(),
+                  screen.stops.join('\n').toStdString());
         EXPECT_TRUE(ringless.isEmpty()) << ringless.join(", ").toStdString();
     }
     InterfaceEngine::setAppState(nullptr);

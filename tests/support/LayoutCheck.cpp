@@ -39,7 +39,8 @@ struct Walk
 
 bool isText(const QQuickItem *item)
 {
-    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") ||
+           item->inherits("QQuickTextEdit");
 }
 
 QString shownText(const QQuickItem *item)
@@ -189,8 +190,8 @@ bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
 bool covered(const Walk &walk, const Drawn &below, const Drawn &above, const QRectF &overlap)
 {
     return std::any_of(walk.covers.begin(), walk.covers.end(), [&](const Drawn &cover) {
-        return cover.order > below.order && cover.order <= above.order && !isAncestor(cover.item, below.item) &&
-               contains(cover.shown, overlap);
+        return cover.order > below.order && cover.order <= above.order &&
+               !isAncestor(cover.item, below.item) && contains(cover.shown, overlap);
     });
 }
 

@@ -54,7 +54,8 @@ Texts texts(ConnectionError::Kind kind)
     case K::helperCommunicationFailed:
         return {PlatformNames::tunnelServiceLost(), PlatformNames::tunnelServiceLostChinese()};
     case K::systemExtensionApprovalRequired:
-        return {PlatformNames::tunnelServiceApprovalNeeded(), PlatformNames::tunnelServiceApprovalNeededChinese()};
+        return {PlatformNames::tunnelServiceApprovalNeeded(),
+                PlatformNames::tunnelServiceApprovalNeededChinese()};
     case K::tunPermissionFailed:
         return {QStringLiteral("%1 blocked the network tunnel.").arg(PlatformNames::osName()),
                 QStringLiteral("%1 阻止了网络隧道。").arg(PlatformNames::osName())};

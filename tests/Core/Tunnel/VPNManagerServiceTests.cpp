@@ -264,10 +264,9 @@ TEST_F(VPNManagerServiceTest, ActivationAnswersThatEndTheInstall)
         EXPECT_EQ(service->lastError(), c.error.errorDescription());
         EXPECT_EQ(system.calls(), QStringList{"activate " + provider});
     }
-    EXPECT_EQ(
-        service->lastError(),
-        QStringLiteral(
-            "couldn't start vpn tunnel service: com.quorvane.client.tunnel#7 | msg=provider missing"));
+    EXPECT_EQ(service->lastError(),
+              QStringLiteral(
+                  "couldn't start vpn tunnel service: com.quorvane.client.tunnel#7 | msg=provider missing"));
 
     // The next activation clears the text before it waits.
     system.setActivationAnswer(std::nullopt);

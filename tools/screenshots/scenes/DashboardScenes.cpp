@@ -25,7 +25,8 @@ FakeAppState &sharedStage()
             delete stage;
             stage = nullptr;
         });
-        stage->serveServers({FakeAppState::server("tokyo-2", "Tokyo 2 Shinagawa Premium Gateway", "tokyo.example", "hysteria2"),
+        stage->serveServers({FakeAppState::server("tokyo-2", "Tokyo 2 Shinagawa Premium Gateway",
+                                                  "tokyo.example", "hysteria2"),
                              FakeAppState::server("paris", "Paris", "paris.example"),
                              FakeAppState::server("frankfurt", "Frankfurt", "frankfurt.example", "vless")},
                             QStringLiteral("tokyo-2"));
