@@ -81,7 +81,7 @@ Item {
         }
     }
 
-    Text {
+    QVText {
         id: note
         objectName: "redactionNote"
         anchors.left: parent.left
@@ -113,7 +113,7 @@ Item {
         }
     }
 
-    Text {
+    QVText {
         id: exportMessage
         objectName: "exportMessage"
         visible: diagnostics.exportMessage !== ""

@@ -31,7 +31,7 @@ Rectangle {
             radius: 4
             color: root.badge ? root.badge.tint : "transparent"
         }
-        Text {
+        QVText {
             id: label
             objectName: "leakLabel"
             anchors.verticalCenter: parent.verticalCenter
@@ -42,7 +42,7 @@ Rectangle {
             font.weight: Font.Medium
             color: Theme.systemColor.label
         }
-        Text {
+        QVText {
             id: separator
             anchors.verticalCenter: parent.verticalCenter
             visible: !!root.badge && root.badge.hasDetail
@@ -50,7 +50,7 @@ Rectangle {
             font.pixelSize: 12
             color: Theme.systemColor.tertiaryLabel
         }
-        Text {
+        QVText {
             objectName: "leakDetail"
             anchors.verticalCenter: parent.verticalCenter
             // What is left of the row; a long address or failure reason is cut short.

@@ -55,7 +55,7 @@ Item {
             width: parent.width
             height: Math.max(refreshButton.height, root.chromed ? title.implicitHeight : 0)
 
-            Text {
+            QVText {
                 id: title
                 objectName: "serverSelectorTitle"
                 visible: root.chromed
@@ -115,7 +115,7 @@ Item {
             }
         }
 
-        Text {
+        QVText {
             objectName: "serverSelectorEmpty"
             visible: source.model.count === 0
             width: parent.width
@@ -168,7 +168,7 @@ Item {
                     color: Theme.color.greenDark
                 }
                 // Left-aligned in all the width the row can give, so it wraps only when it must.
-                Text {
+                QVText {
                     objectName: "serverSelectorFooterMessage"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
@@ -251,7 +251,7 @@ Item {
                 radius: capsule.dotSize / 2
                 color: capsule.dot
             }
-            Text {
+            QVText {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: capsule.fontSize
@@ -340,7 +340,7 @@ Item {
                     width: parent.width
                     spacing: 6
 
-                    Text {
+                    QVText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - (regionChip.visible ? regionChip.width + 6 : 0))
                         elide: Text.ElideRight
@@ -363,7 +363,7 @@ Item {
                         color: Theme.color.torrelLeft
                     }
                 }
-                Text {
+                QVText {
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.subtitle

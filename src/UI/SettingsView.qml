@@ -224,7 +224,7 @@ Item {
                         onClicked: settings.billing.handleOpenBillingPortal()
                     }
                 }
-                Text {
+                QVText {
                     objectName: "billingError"
                     visible: settings.billing.billingError !== ""
                     width: parent.width
@@ -294,7 +294,7 @@ Item {
                         onClicked: settings.account.handleExport()
                     }
                 }
-                Text {
+                QVText {
                     id: accountMessage
                     objectName: "accountMessage"
                     visible: settings.account.accountMessage !== ""

@@ -34,6 +34,7 @@ QVModalCard {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             text: root.message
+            textFormat: TextEdit.PlainText
             font.family: Theme.monospaceFamily
             font.pixelSize: 11
             color: Theme.color.red

@@ -126,7 +126,7 @@ Rectangle {
                         size: 12
                         color: tab.tint
                     }
-                    Text {
+                    QVText {
                         id: label
                         anchors.verticalCenter: parent.verticalCenter
                         text: tab.modelData.label

@@ -30,7 +30,7 @@ T.TextField {
         cornerRadius: 12
     }
 
-    Text {
+    QVText {
         x: root.leftPadding
         y: root.topPadding
         width: root.width - root.leftPadding - root.rightPadding

@@ -18,7 +18,7 @@ ToolTip {
     bottomPadding: 5
     margins: 4
 
-    contentItem: Text {
+    contentItem: QVText {
         text: root.text
         color: Theme.color.ink
         font.pixelSize: 11
