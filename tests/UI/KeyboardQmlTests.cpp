@@ -1,10 +1,12 @@
 #include "UI/InterfaceEngine.h"
+#include "UI/Motion.h"
 
 #include "support/FakeAppState.h"
 #include "support/QmlHarness.h"
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,49 @@ Item {
     harness.press(Qt::Key_Escape);
     EXPECT_EQ(harness.root()->property("lowerCloses").toInt(), 1);
     EXPECT_TRUE(before->hasActiveFocus());
+}
+
+// A pop-up that opens with its animation takes the focus once it shows, and Tab stays in it: nothing under
+// the scrim is reached.
+TEST(KeyboardQml, AShownPopUpHoldsTheFocus)
+{
+    QmlHarness harness;
+    ASSERT_TRUE(harness.load(R"(
+import QtQuick
+import Quorvane.UI.Components
+Item {
+    property bool shown: false
+    Rectangle { objectName: "beneath"; width: 10; height: 10; activeFocusOnTab: true }
+    QVModal {
+        objectName: "modal"
+        isPresented: parent.shown
+        modal: Component {
+            QVModalCard {
+                title: "settings"; closable: true
+                QVSwitch { objectName: "inside" }
+            }
+        }
+    }
+})")) << harness.errors().toStdString();
+    const auto inPopUp = [&] {
+        for (QQuickItem *at = harness.window()->activeFocusItem(); at; at = at->parentItem()) {
+            if (at->objectName() == QStringLiteral("modalPopup")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    harness.item(QStringLiteral("beneath"))->forceActiveFocus();
+    Motion::shared()->setInstant(false);
+    harness.root()->setProperty("shown", true);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return harness.item(QStringLiteral("modal"))->property("presence") == 1.0; }));
+    EXPECT_TRUE(inPopUp());
+    for (int step = 0; step < 4; ++step) {
+        harness.press(Qt::Key_Tab);
+        EXPECT_TRUE(inPopUp()) << step;
+    }
+    Motion::shared()->setInstant(true);
 }
 
 } // namespace

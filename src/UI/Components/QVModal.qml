@@ -22,16 +22,31 @@ Item {
     // Where the keyboard focus was before the pop-up took it.
     property Item focusBefore: null
 
-    // Whether a control outside this pop-up has taken the focus meanwhile: then it keeps it.
+    // Whether the item lies in a shown pop-up, this one or another.
+    function inPopUp(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at.objectName === "modalPopup")
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a control outside every pop-up has taken the focus meanwhile: then it keeps it.
     function holdsFocusElsewhere() {
         const focused = Window.activeFocusItem;
-        if (!focused || !focused.activeFocusOnTab)
-            return false;
-        for (let item = focused; item; item = item.parent) {
-            if (item === root)
-                return false;
-        }
-        return true;
+        return !!focused && focused.activeFocusOnTab && !inPopUp(focused);
+    }
+
+    // While shown, the focus stays in a pop-up: Tab past the last control comes back to the first, and
+    // nothing under the scrim can be reached.
+    function keepFocus() {
+        if (!isPresented || !visible || inPopUp(Window.activeFocusItem))
+            return;
+        const first = popup.nextItemInFocusChain(true);
+        if (first && inPopUp(first))
+            first.forceActiveFocus();
+        else
+            popup.forceActiveFocus();
     }
 
     function closeFromKeyboard() {
@@ -54,7 +69,17 @@ Item {
             focusBefore.forceActiveFocus();
         }
     }
+    // An item takes the focus only once it is visible, which an animated opening makes it a moment later.
+    onVisibleChanged: if (visible && isPresented) popup.forceActiveFocus()
     Component.onCompleted: if (isPresented) popup.forceActiveFocus()
+
+    Connections {
+        target: root.Window.window
+        enabled: root.isPresented
+        function onActiveFocusItemChanged() {
+            root.keepFocus();
+        }
+    }
 
     Behavior on presence {
         enabled: !Motion.instant
