@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,9 @@ TEST(ClientProgramTest, GoesDownInTheReverseOrderOfMakingFromEveryState)
         {"connected", setConnection(ConnectionState::connected(ConnectionMetadata::make({})))},
         {"a pop-up open", [](AppState &state) { state.setActiveDashboardModal(DashboardModal::settings); }},
     };
+    // As every other window of the tests: the GL driver, unloaded at exit, leaves allocations no
+    // suppression can name.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     const int menusBefore = trayMenus();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
