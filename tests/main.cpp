@@ -1,9 +1,31 @@
+#include "LoopbackGuard.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+namespace {
+
+// Names each test that tried to reach beyond loopback, with what it tried; the run then fails.
+class LoopbackReport final : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &test) override
+    {
+        for (const std::string &refused : LoopbackGuard::takeRefused()) {
+            std::fprintf(stderr, "%s.%s reached beyond loopback: %s\n", test.test_suite_name(), test.name(),
+                         refused.c_str());
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Nothing a test runs may leave this machine.
+    LoopbackGuard::arm();
     // Without a display the tests still run: logic tests need no window.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -13,5 +35,11 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("QuorvaneTests"));
     QApplication::setApplicationName(QStringLiteral("qv_tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LoopbackReport);
+    const int result = RUN_ALL_TESTS();
+    if (LoopbackGuard::everRefused()) {
+        std::fprintf(stderr, "FAILED: the tests tried to reach beyond loopback (see above)\n");
+        return 1;
+    }
+    return result;
 }

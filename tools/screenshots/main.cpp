@@ -1,6 +1,7 @@
 // Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "LoopbackGuard.h"
 #include "SceneAppState.h"
 #include "SceneRegistry.h"
 
@@ -86,6 +87,8 @@ bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 
 int main(int argc, char **argv)
 {
+    // Nothing a scene runs may leave this machine.
+    LoopbackGuard::arm();
     // The software scene graph: the same pictures on every machine, GPU or not.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
@@ -115,6 +118,10 @@ int main(int argc, char **argv)
         for (const Rendering &rendering : renderings) {
             ok = render(scene, rendering, folder) && ok;
         }
+    }
+    if (LoopbackGuard::everRefused()) {
+        std::fprintf(stderr, "the scenes tried to reach beyond loopback (see above)\n");
+        return 1;
     }
     return ok ? 0 : 1;
 }
