@@ -61,6 +61,11 @@ public:
         }
         if (!state.isLoggedIn()) {
             state.startLogin(QStringLiteral("ada@example.com"), QStringLiteral("demo"));
+            if (!QTest::qWaitFor([&] { return state.isLoggedIn(); }, 20000)) {
+                return false;
+            }
+            // What the dashboard asks for when it first shows.
+            state.startDashboardLoad();
         }
         if (!QTest::qWaitFor([&] { return !state.servers().isEmpty() && !state.isRefreshingDashboard(); },
                              20000)) {
