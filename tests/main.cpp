@@ -8,14 +8,20 @@
 
 namespace {
 
-// Names each test that tried to reach beyond loopback, with what it tried; the run then fails.
+// Names each test that tried to reach beyond loopback, with what it tried; the run then fails. A test of
+// the guard itself takes what it provoked before it ends.
 class LoopbackReport final : public ::testing::EmptyTestEventListener
 {
+public:
+    static inline bool anyReported = false;
+
+private:
     void OnTestEnd(const ::testing::TestInfo &test) override
     {
         for (const std::string &refused : LoopbackGuard::takeRefused()) {
             std::fprintf(stderr, "%s.%s reached beyond loopback: %s\n", test.test_suite_name(), test.name(),
                          refused.c_str());
+            anyReported = true;
         }
     }
 };
@@ -37,7 +43,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new LoopbackReport);
     const int result = RUN_ALL_TESTS();
-    if (LoopbackGuard::everRefused()) {
+    if (LoopbackReport::anyReported || !LoopbackGuard::takeRefused().empty()) {
         std::fprintf(stderr, "FAILED: the tests tried to reach beyond loopback (see above)\n");
         return 1;
     }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ TEST(DemoStartup, ConnectedDemoShowsALiveNetworkAndStaysOnTheMachine)
     ASSERT_TRUE(LoopbackGuard::isArmed());
     LoopbackGuard::takeRefused();
     const ProgramIdentity identity;
+    // As every window of the tests: the GL driver's own allocations would count as leaks.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     ClientProgram::prepare();
     auto *application = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_TRUE(application);
