@@ -1,5 +1,6 @@
 #include "Core/Tunnel/ConnectionError.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "Platform/PlatformNames.h"
 
 namespace {
@@ -134,7 +135,8 @@ QString ConnectionError::userMessage(AppLanguage language) const
         return chinese ? t.chinese : t.english;
     }
     // The English copy is lower case throughout; the Chinese keeps the detail as it came.
-    return chinese ? t.chinese + m_detail : t.english + m_detail.toLower();
+    const QString detail = OutsideText::message(m_detail);
+    return chinese ? t.chinese + detail : t.english + detail.toLower();
 }
 
 QString ConnectionError::description() const
