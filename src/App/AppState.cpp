@@ -39,7 +39,7 @@ AppState::AppState(std::unique_ptr<AppEnvironment> env, Services services, QObje
       m_openURL(services.openURL ? std::move(services.openURL) : URLOpener(openWithDesktop)),
       m_quit(services.quit ? std::move(services.quit) : QuitAction(quitApplication))
 {
-    m_ping = std::make_unique<PingService>(m_clock);
+    m_ping = std::make_unique<PingService>(m_clock, std::move(services.prober));
 
     QNetworkAccessManager *network = services.network ? services.network : m_env->network();
     if (!network) {

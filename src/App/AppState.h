@@ -57,7 +57,8 @@ struct AppStateServices
     std::unique_ptr<PathSource> pathSource;                        // PathSource::makeDefault()
     std::shared_ptr<PowerSource> powerSource;                      // PowerSource::shared()
     QString engineAPIBase;                                         // EngineAPI::defaultBase()
-    std::optional<LeakProbeService::Endpoints> leakProbeEndpoints; // from the information dictionary
+    PingService::Prober prober;                                    // PingService::tcpProbe
+    std::optional<LeakProbeService::Endpoints> leakProbeEndpoints; // none: the probe asks nothing
     std::shared_ptr<LoginItemService> loginItems;                  // the XDG autostart entry
     URLOpener openURL;                                             // QDesktopServices
     QuitAction quit;                                               // QCoreApplication::quit()

@@ -2,6 +2,7 @@
 
 #include "App/AppEnvironment.h"
 #include "App/AppState.h"
+#include "App/Demo/DemoSimulation.h"
 #include "App/DemoFolder.h"
 #include "App/DesktopSaveDialog.h"
 #include "App/SingleInstanceGuard.h"
@@ -29,6 +30,8 @@ struct ClientProgram::Parts
     std::unique_ptr<DemoFolder> demoFolder;
     std::unique_ptr<SingleInstanceGuard> instance;
     std::unique_ptr<AppDelegate> delegate;
+    // The demo's network: it outlives the state whose services it answers.
+    std::unique_ptr<DemoSimulation> demoNetwork;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QQmlApplicationEngine> engine;
 
@@ -96,9 +99,22 @@ ClientProgram::start(QApplication &application, const Options &options)
     AppState::Services services;
     services.network = &parts->network;
     services.quit = [&delegate] { delegate.finishConfirmedQuit(); };
-    auto environment =
-        options.demo ? AppEnvironment::demo(&parts->network) : AppEnvironment::live(&parts->network);
+    std::unique_ptr<AppEnvironment> environment;
+    if (options.demo) {
+        parts->demoNetwork = std::make_unique<DemoSimulation>();
+        if (!parts->demoNetwork->start()) {
+            return fail("no loopback port for the demo's simulated network");
+        }
+        parts->demoNetwork->provide(services);
+        environment = AppEnvironment::demo(&parts->network);
+    } else {
+        services.leakProbeEndpoints = LeakProbeService::Endpoints::fromInfoDictionary();
+        environment = AppEnvironment::live(&parts->network);
+    }
     parts->state = std::make_unique<AppState>(std::move(environment), std::move(services));
+    if (parts->demoNetwork) {
+        parts->demoNetwork->follow(*parts->state);
+    }
     InterfaceEngine::setAppState(parts->state.get());
 
     parts->engine = std::make_unique<QQmlApplicationEngine>();

@@ -1,6 +1,7 @@
 #include "support/AppStateFakes.h"
 
 #include "App/AppEnvironment.h"
+#include "App/Demo/DemoLatency.h"
 #include "Core/Security/KeychainStoring.h"
 #include "support/FakePathSource.h"
 #include "support/FakePowerSource.h"
@@ -17,6 +18,8 @@ AppState::Services services(Clock &clock, SettingsStore &settings, TunnelSystem 
     services.pathSource = std::make_unique<FakePathSource>();
     services.powerSource = std::make_shared<FakePowerSource>();
     services.engineAPIBase = QStringLiteral("http://127.0.0.1:9");
+    // The servers' hosts are never looked up: the demo's simulated latency stands in for the prober's.
+    services.prober = DemoLatency().prober();
     services.loginItems = std::move(loginItems);
     return services;
 }

@@ -39,10 +39,6 @@ FakeAppState::FakeAppState(bool signedIn)
     AppState::Services services =
         AppStateFakes::services(clock, settings, tunnels, std::make_shared<FakeLoginItemService>());
     services.engineAPIBase = QString::fromStdString(engine.baseURL());
-    services.leakProbeEndpoints = LeakProbeService::Endpoints{
-        QUrl(QString::fromStdString(publicIP.publicIPURL())),
-        QUrl(QString::fromStdString(publicIP.geolocationURL())),
-    };
     services.openURL = [](const QUrl &) { return true; };
     services.quit = [] {};
     auto env = std::make_unique<AppEnvironment>(keychain, nullptr, api, nullptr, std::nullopt, true, settings,
@@ -114,6 +110,8 @@ void FakeAppState::serveTraffic(qint64 uploadTotal, qint64 downloadTotal, qint64
 void FakeAppState::probeLeak(const QString &preConnectAddress)
 {
     LeakProbeService &probe = m_state->connection().leakProbe();
+    probe.setEndpoints({QUrl(QString::fromStdString(publicIP.publicIPURL())),
+                        QUrl(QString::fromStdString(publicIP.geolocationURL()))});
     probe.setPreConnectIp(preConnectAddress);
     auto outcome = track(probe.refresh());
     awaitAnswer([&] { return outcome->done(); });

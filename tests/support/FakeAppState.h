@@ -20,7 +20,9 @@
 
 // A signed-in application state over the fakes, on virtual time, for the screens' tests and the
 // screenshot tool: the controlled service answers every request at once, the simulated connection
-// connects, a fake engine serves the traffic counters and a fake address service the leak probe.
+// connects, a fake engine serves the traffic counters and a fake address service the leak probe (from
+// the first probeLeak(); until then the probe asks nothing and fails at once, so a connect takes no real
+// time).
 // Build it after the Qt application object; the language is English until the setting says otherwise.
 class FakeAppState
 {

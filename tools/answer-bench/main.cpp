@@ -6,6 +6,7 @@
 
 #include "Core/API/URLSessionAPIClient.h"
 #include "Core/Concurrency/ErrorBase.h"
+#include "LoopbackGuard.h"
 
 #include "support/AsyncTest.h"
 #include "support/FakeSubscriptionService.h"
@@ -61,6 +62,8 @@ void measure(const char *label, int status, const QByteArray &contentType)
 
 int main(int argc, char **argv)
 {
+    // Nothing the bench runs may leave this machine.
+    LoopbackGuard::arm();
     QCoreApplication app(argc, argv);
     // The fake compresses JSON but not other types: Qt inflates the former itself.
     measure("endless 200 answer", 200, "application/octet-stream");

@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "App/ClientProgram.h"
+#include "LoopbackGuard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,5 +69,6 @@ int runConnectedClient(int argc, char **argv)
         return *code;
     }
     Driver driver(std::get<std::unique_ptr<ClientProgram>>(started)->state());
-    return application.exec();
+    const int code = application.exec();
+    return LoopbackGuard::everRefused() ? 1 : code;
 }

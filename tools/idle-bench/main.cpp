@@ -9,6 +9,7 @@
 // starters its screens call.
 
 #include "ConnectedClient.h"
+#include "LoopbackGuard.h"
 #include "ProcessUsage.h"
 #include "TopLevelWindows.h"
 
@@ -175,6 +176,8 @@ const QString clientMode = QStringLiteral("--connected-client");
 
 int main(int argc, char **argv)
 {
+    // Neither the client nor the bench may leave this machine; the client's mode fails if it tried.
+    LoopbackGuard::arm();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == baselineMode) {
         return baselineWindow(argc, argv);
     }

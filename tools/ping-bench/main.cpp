@@ -11,6 +11,7 @@
 #include "Core/Network/ActiveOutboundService.h"
 #include "Core/Network/PingService.h"
 #include "Core/Network/TrafficStatsService.h"
+#include "LoopbackGuard.h"
 #include "support/FakeEngineAPI.h"
 
 #include <QCoreApplication>
@@ -365,6 +366,8 @@ void benchPollers(pid_t engine, int port, int windowSeconds)
 
 int main(int argc, char **argv)
 {
+    // Nothing the bench runs may leave this machine.
+    LoopbackGuard::arm();
     const int windowSeconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
 
     // Forked before Qt starts any thread.

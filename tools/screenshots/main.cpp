@@ -3,6 +3,7 @@
 // layout is checked as it is taken; its faults are printed, and the tool then ends with status 1.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
+#include "LoopbackGuard.h"
 #include "SceneAppState.h"
 #include "SceneRegistry.h"
 
@@ -106,6 +107,8 @@ std::vector<Scene> sizes(const Scene &scene)
 
 int main(int argc, char **argv)
 {
+    // Nothing a scene runs may leave this machine.
+    LoopbackGuard::arm();
     // The software scene graph: the same pictures on every machine, GPU or not.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
@@ -137,6 +140,10 @@ int main(int argc, char **argv)
                 ok = render(sized, rendering, folder) && ok;
             }
         }
+    }
+    if (LoopbackGuard::everRefused()) {
+        std::fprintf(stderr, "the scenes tried to reach beyond loopback (see above)\n");
+        return 1;
     }
     return ok ? 0 : 1;
 }

@@ -5,12 +5,6 @@
 
 #include <QDateTime>
 
-namespace {
-
-const QString kPlaceholderHost = QStringLiteral("edge.quorvane.example");
-
-} // namespace
-
 MockAPIClient::MockAPIClient(Clock &clock) : m_clock(clock) {}
 
 QByteArray MockAPIClient::sampleConfig()
@@ -45,26 +39,26 @@ QByteArray MockAPIClient::sampleConfig()
     {
       "type": "hysteria2",
       "tag": "hy2-main",
-      "server": "edge.quorvane.example",
+      "server": "sg.edge.quorvane.example",
       "server_port": 443,
       "password": "FEDLRU_YH9_CDZFZASXAX",
-      "tls": {"enabled": true, "server_name": "edge.quorvane.example"}
+      "tls": {"enabled": true, "server_name": "sg.edge.quorvane.example"}
     },
     {
       "type": "trojan",
       "tag": "trojan-backup",
-      "server": "edge.quorvane.example",
+      "server": "tyo.edge.quorvane.example",
       "server_port": 443,
       "password": "UZXRYM_MCNEWY_HRUUFWIGES",
-      "tls": {"enabled": true, "server_name": "edge.quorvane.example"}
+      "tls": {"enabled": true, "server_name": "tyo.edge.quorvane.example"}
     },
     {
       "type": "vless",
       "tag": "vless-backup",
-      "server": "edge.quorvane.example",
+      "server": "fra.edge.quorvane.example",
       "server_port": 443,
       "uuid": "00000000-0000-4000-8000-000000000000",
-      "tls": {"enabled": true, "server_name": "edge.quorvane.example"},
+      "tls": {"enabled": true, "server_name": "fra.edge.quorvane.example"},
       "packet_encoding": "xudp"
     },
     {"type": "direct", "tag": "direct"}
@@ -167,17 +161,23 @@ QCoro::Task<ServerListResponse> MockAPIClient::fetchServers(QString, QString, st
 {
     auto waiting = prepare(std::move(stop));
     co_await waiting;
+    co_return sampleServers();
+}
+
+ServerListResponse MockAPIClient::sampleServers()
+{
+    // Under the reserved ".example" domain, each the host of one of sampleConfig()'s outbounds.
     ServerListResponse list;
     list.servers = {
-        ServerSummary{"node-sg-1", "singapore", QString("sg"), "hysteria2", kPlaceholderHost, 443, 1,
-                      ServerHealthStatus::fast, 22.0, 41.0},
-        ServerSummary{"node-tk-1", "tokyo backup", QString("jp"), "trojan", kPlaceholderHost, 443, 2,
-                      ServerHealthStatus::medium, 68.0, 55.0},
-        ServerSummary{"node-fr-1", "frankfurt", QString("de"), "vless", kPlaceholderHost, 443, 3,
+        ServerSummary{"node-sg-1", "singapore", QString("sg"), "hysteria2", "sg.edge.quorvane.example", 443,
+                      1, ServerHealthStatus::fast, 22.0, 41.0},
+        ServerSummary{"node-tk-1", "tokyo backup", QString("jp"), "trojan", "tyo.edge.quorvane.example", 443,
+                      2, ServerHealthStatus::medium, 68.0, 55.0},
+        ServerSummary{"node-fr-1", "frankfurt", QString("de"), "vless", "fra.edge.quorvane.example", 443, 3,
                       ServerHealthStatus::slow, 91.0, 72.0},
     };
     list.recommended = QStringLiteral("node-sg-1");
-    co_return list;
+    return list;
 }
 
 QCoro::Task<BillingPortalResponse>

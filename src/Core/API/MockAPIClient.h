@@ -27,6 +27,8 @@ public:
 
     // The engine configuration every download answers with.
     static QByteArray sampleConfig();
+    // The server list every fetch answers with.
+    static ServerListResponse sampleServers();
 
     QCoro::Task<AuthResponse> login(QString email, QString password, DeviceInfo device,
                                     std::stop_token stop = {}) override;

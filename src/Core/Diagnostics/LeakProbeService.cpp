@@ -146,6 +146,9 @@ QCoro::Task<void> LeakProbeService::runProbe(QPointer<LeakProbeService> self, st
 QCoro::Task<QString> LeakProbeService::fetchPublicIp(bool cacheBust, std::stop_token token)
 {
     QUrl url = m_endpoints.publicIP;
+    if (url.isEmpty()) {
+        throw LeakProbeError::transport(QStringLiteral("No public-IP service is set."));
+    }
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
     if (cacheBust) {
@@ -176,6 +179,9 @@ QCoro::Task<QString> LeakProbeService::fetchPublicIp(bool cacheBust, std::stop_t
 
 QCoro::Task<std::optional<QString>> LeakProbeService::fetchCountry(QString ip, std::stop_token token)
 {
+    if (m_endpoints.geolocation.isEmpty()) {
+        co_return std::nullopt;
+    }
     const QUrl url(m_endpoints.geolocation.toString() + ip + QStringLiteral("/country_name/"));
     auto getting = get(m_network, m_clock, uncachedRequest(url), countryTimeout, std::move(token));
     const QByteArray body = co_await getting;

@@ -48,17 +48,18 @@ public:
         static Endpoints fromInfoDictionary();
     };
 
-    // network: the process's network manager; it must outlive this service.
+    // network: the process's network manager; it must outlive this service. Without endpoints nothing is
+    // asked and every lookup fails: only the program's start-up hands out the public services, so a test or
+    // tool that forgets to point the probe at a fake fails instead of reaching the internet.
     explicit LeakProbeService(QNetworkAccessManager *network, Clock &clock = Clock::system(),
-                              Endpoints endpoints = Endpoints::fromInfoDictionary(),
-                              QObject *parent = nullptr);
+                              Endpoints endpoints = {}, QObject *parent = nullptr);
     ~LeakProbeService() override;
 
     Status status() const { return m_status; }
     std::optional<QDateTime> lastChecked() const { return m_lastChecked; }
     QDateTime lastCheckedValue() const { return m_lastChecked.value_or(QDateTime()); }
 
-    // Where the next probe asks; tests and demonstrations point it at fakes.
+    // Where the next probe asks; the program gives the information dictionary's, tests and the demo fakes.
     void setEndpoints(Endpoints endpoints) { m_endpoints = std::move(endpoints); }
 
     // The public address seen before the tunnel started; written by the connect road.

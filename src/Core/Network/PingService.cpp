@@ -17,7 +17,9 @@ struct PingService::BatchState
     int inFlight = 0;
 };
 
-PingService::PingService(Clock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+PingService::PingService(Clock &clock, Prober prober, QObject *parent)
+    : QObject(parent), m_clock(clock), m_prober(prober ? std::move(prober) : Prober(&PingService::tcpProbe))
+{}
 
 PingService::~PingService()
 {
@@ -45,11 +47,12 @@ void PingService::start(const std::vector<Target> &targets, double interval)
     for (const auto &[host, port] : targets) {
         probeTargets.push_back(ProbeTarget{host, port});
     }
-    m_pollTask = startPolling(interval, m_clock,
-                              [self = QPointer(this), probeTargets = std::move(probeTargets),
-                               clock = &m_clock](std::stop_token token) -> std::optional<QCoro::Task<void>> {
-                                  return pollOnce(self, probeTargets, clock, std::move(token));
-                              });
+    m_pollTask =
+        startPolling(interval, m_clock,
+                     [self = QPointer(this), probeTargets = std::move(probeTargets), clock = &m_clock,
+                      prober = m_prober](std::stop_token token) -> std::optional<QCoro::Task<void>> {
+                         return pollOnce(self, probeTargets, clock, prober, std::move(token));
+                     });
 }
 
 void PingService::stop()
@@ -59,10 +62,11 @@ void PingService::stop()
 }
 
 QCoro::Task<void> PingService::pollOnce(QPointer<PingService> self, std::vector<ProbeTarget> targets,
-                                        Clock *clock, std::stop_token token)
+                                        Clock *clock, Prober prober, std::stop_token token)
 {
     // Named first: g++ 12 mishandles a temporary argument of a coroutine inside a co_await expression.
-    auto batch = measureBatch(std::move(targets), probeTimeout, maxConcurrentProbes, *clock, token);
+    auto batch =
+        measureBatch(std::move(targets), probeTimeout, maxConcurrentProbes, *clock, std::move(prober), token);
     const std::vector<Result> results = co_await batch;
     // A batch whose loop was stopped or replaced is dropped.
     if (!token.stop_requested() && self) {
@@ -73,7 +77,7 @@ QCoro::Task<void> PingService::pollOnce(QPointer<PingService> self, std::vector<
 QCoro::Task<std::vector<PingService::Result>> PingService::measureBatch(std::vector<ProbeTarget> targets,
                                                                         Clock::Duration timeout,
                                                                         int maxConcurrent, Clock &clock,
-                                                                        std::stop_token token)
+                                                                        Prober prober, std::stop_token token)
 {
     std::vector<Result> results;
     results.reserve(targets.size());
@@ -82,7 +86,7 @@ QCoro::Task<std::vector<PingService::Result>> PingService::measureBatch(std::vec
     std::size_t next = 0;
     for (; next < limit && next < targets.size(); ++next) {
         ++state->inFlight;
-        runProbe(state, targets[next], timeout, &clock, token);
+        runProbe(state, targets[next], timeout, &clock, prober, token);
     }
     while (state->inFlight > 0 || !state->finished.empty()) {
         if (state->finished.empty()) {
@@ -98,32 +102,34 @@ QCoro::Task<std::vector<PingService::Result>> PingService::measureBatch(std::vec
         }
         if (next < targets.size()) {
             ++state->inFlight;
-            runProbe(state, targets[next++], timeout, &clock, token);
+            runProbe(state, targets[next++], timeout, &clock, prober, token);
         }
     }
     co_return results;
 }
 
 QCoro::Task<void> PingService::runProbe(std::shared_ptr<BatchState> state, ProbeTarget target,
-                                        Clock::Duration timeout, Clock *clock, std::stop_token token)
+                                        Clock::Duration timeout, Clock *clock, Prober prober,
+                                        std::stop_token token)
 {
-    Result result = co_await probe(target.host, target.port, timeout, clock, token);
+    auto measuring = prober(target.host, target.port, timeout, *clock, std::move(token));
+    Sample sample = co_await measuring;
     --state->inFlight;
-    state->finished.push_back(std::move(result));
+    state->finished.push_back(Result{key(target.host, target.port), std::move(sample)});
     state->wake.resolve();
 }
 
-QCoro::Task<PingService::Result> PingService::probe(QString host, int port, Clock::Duration timeout,
-                                                    Clock *clock, std::stop_token token)
+QCoro::Task<PingService::Sample> PingService::tcpProbe(QString host, int port, Clock::Duration timeout,
+                                                       Clock &clockRef, std::stop_token token)
 {
-    QString probeKey = key(host, port);
+    Clock *clock = &clockRef;
     const Clock::MonotonicTime startedAt = clock->monotonicNow();
     const auto failedNow = [clock, startedAt] {
         return Sample{clock->monotonicNow() - startedAt, clock->wallNow(), false};
     };
     // No endpoint can have such a port.
     if (port < 1 || port > 65535 || token.stop_requested()) {
-        co_return Result{probeKey, failedNow()};
+        co_return failedNow();
     }
 
     const std::unique_ptr<QTcpSocket, void (*)(QTcpSocket *)> socket(new QTcpSocket(), [](QTcpSocket *s) {
@@ -149,7 +155,7 @@ QCoro::Task<PingService::Result> PingService::probe(QString host, int port, Cloc
     Sample sample = co_await outcome;
     timer.cancel();
     // The socket is closed and released by its deleter, whatever the outcome.
-    co_return Result{std::move(probeKey), std::move(sample)};
+    co_return sample;
 }
 
 void PingService::supplySamples(const Samples &samples)

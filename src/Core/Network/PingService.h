@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -31,11 +32,15 @@ public:
     // Keyed by key(host, port).
     using Samples = std::map<QString, Sample>;
     using Target = std::pair<QString, int>;
+    // Measures one target within the time-out and never fails: a refusal, any error, the time-out and a stop
+    // give ok = false. The default connects over TCP (tcpProbe); the demo gives a simulation.
+    using Prober = std::function<QCoro::Task<Sample>(QString host, int port, Clock::Duration timeout,
+                                                     Clock &clock, std::stop_token token)>;
 
     static constexpr int maxConcurrentProbes = 6;
     static constexpr std::chrono::seconds probeTimeout{2};
 
-    explicit PingService(Clock &clock = Clock::system(), QObject *parent = nullptr);
+    explicit PingService(Clock &clock = Clock::system(), Prober prober = {}, QObject *parent = nullptr);
     ~PingService() override;
 
     // The latest sample per target; changes once per batch.
@@ -52,6 +57,10 @@ public:
     // Records samples as if a batch had measured them: for tests and demonstrations without a network.
     void supplySamples(const Samples &samples);
 
+    // The time a plain TCP connection (no proxy, no payload) takes to become ready; an invalid port fails.
+    static QCoro::Task<Sample> tcpProbe(QString host, int port, Clock::Duration timeout, Clock &clock,
+                                        std::stop_token token);
+
 signals:
     void samplesChanged();
 
@@ -66,20 +75,19 @@ private:
 
     // One batch, recorded unless the loop was stopped meanwhile.
     static QCoro::Task<void> pollOnce(QPointer<PingService> self, std::vector<ProbeTarget> targets,
-                                      Clock *clock, std::stop_token token);
+                                      Clock *clock, Prober prober, std::stop_token token);
     // Results in completion order. On cancellation, returns what finished so far; probes still in
     // flight are aborted.
     static QCoro::Task<std::vector<Result>> measureBatch(std::vector<ProbeTarget> targets,
                                                          Clock::Duration timeout, int maxConcurrent,
-                                                         Clock &clock, std::stop_token token);
+                                                         Clock &clock, Prober prober, std::stop_token token);
     static QCoro::Task<void> runProbe(std::shared_ptr<BatchState> state, ProbeTarget target,
-                                      Clock::Duration timeout, Clock *clock, std::stop_token token);
-    // Never fails: refusal, any error, an invalid port, cancellation and the time-out give ok = false.
-    static QCoro::Task<Result> probe(QString host, int port, Clock::Duration timeout, Clock *clock,
-                                     std::stop_token token);
+                                      Clock::Duration timeout, Clock *clock, Prober prober,
+                                      std::stop_token token);
     void record(const std::vector<Result> &results);
 
     Samples m_samples;
     Job<void> m_pollTask;
     Clock &m_clock;
+    Prober m_prober;
 };

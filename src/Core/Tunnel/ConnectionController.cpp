@@ -24,8 +24,8 @@ ConnectionController::ConnectionController(AppEnvironment &env, VPNManagerServic
     m_networkMonitor = networkMonitor ? networkMonitor : new NetworkMonitor(PathSource::makeDefault(), this);
     m_power = power ? power : new PowerObserver(PowerSource::shared(), this);
     m_logStore = logStore ? logStore : new LogStore(LogStore::defaultCapacity, m_clock, this);
-    m_leakProbe = new LeakProbeService(m_env.network(), m_clock,
-                                       LeakProbeService::Endpoints::fromInfoDictionary(), this);
+    // Asks nothing until it is given endpoints.
+    m_leakProbe = new LeakProbeService(m_env.network(), m_clock, {}, this);
     if (!m_autoReconnectEnabled) {
         m_autoReconnectEnabled = [] { return true; };
     }

@@ -120,6 +120,8 @@ private:
     QCoro::Task<void> runSimulatedConnect(std::stop_token stop);
     QCoro::Task<void> recordPreConnectIp(std::stop_token stop);
     void finishConnected();
+    // Runs the leak probe on the next turn, on its own.
+    void startLeakProbe();
 
     // The configuration stage.
     QCoro::Task<ProfileConfiguration> prepareConfiguration(std::stop_token stop);

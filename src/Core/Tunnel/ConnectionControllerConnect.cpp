@@ -163,6 +163,12 @@ void ConnectionController::finishConnected()
 {
     setState(ConnectionState::connected(currentMetadata()));
     log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("connected"));
+    startLeakProbe();
+    m_ownsStateMachine = false;
+}
+
+void ConnectionController::startLeakProbe()
+{
     const QPointer<LeakProbeService> probe(m_leakProbe);
     Job<void>::start([probe](std::stop_token) -> QCoro::Task<void> {
         return [](QPointer<LeakProbeService> probe) -> QCoro::Task<void> {
@@ -172,7 +178,6 @@ void ConnectionController::finishConnected()
             }
         }(probe);
     });
-    m_ownsStateMachine = false;
 }
 
 QCoro::Task<void> ConnectionController::runSimulatedConnect(std::stop_token stop)
@@ -181,6 +186,12 @@ QCoro::Task<void> ConnectionController::runSimulatedConnect(std::stop_token stop
     m_ownsStateMachine = true;
     setState(ConnectionState::preparing());
     log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("connect requested"));
+    // The leak probe judges a simulated tunnel as it does a real one: the address before, then after.
+    auto preConnectIp = recordPreConnectIp(stop);
+    co_await preConnectIp;
+    if (!self) {
+        co_return;
+    }
 
     struct Step
     {
@@ -218,5 +229,6 @@ QCoro::Task<void> ConnectionController::runSimulatedConnect(std::stop_token stop
     }
     setState(ConnectionState::connected(ConnectionMetadata::mock()));
     log(LogLine::Source::app, LogLine::Level::info, QStringLiteral("connected (simulated)"));
+    startLeakProbe();
     m_ownsStateMachine = false;
 }

@@ -31,7 +31,8 @@ struct LeakProbeFixture : ::testing::Test
             {QStringLiteral("QVPublicIPURL"), QString::fromStdString(fake.publicIPURL())},
             {QStringLiteral("QVGeolocationURL"), QString::fromStdString(fake.geolocationURL())},
         });
-        probe = std::make_unique<LeakProbeService>(&network, clock);
+        probe = std::make_unique<LeakProbeService>(&network, clock,
+                                                   LeakProbeService::Endpoints::fromInfoDictionary());
         QObject::connect(probe.get(), &LeakProbeService::statusChanged,
                          [this] { statuses.push_back(probe->status()); });
     }
@@ -276,4 +277,15 @@ TEST(LeakProbeEndpoints, UnusableDictionaryValuesFallBackToTheBuiltInServices)
     EXPECT_EQ(endpoints.publicIP, QUrl(QStringLiteral("https://api.ipify.org")));
     EXPECT_EQ(endpoints.geolocation, QUrl(QStringLiteral("https://geo.example/v2/")));
     InfoDictionary::reset();
+}
+
+// Only the program hands out the public services: a probe made without endpoints asks nothing and fails.
+TEST_F(LeakProbeFixture, WithoutEndpointsNothingIsAskedAndTheProbeFails)
+{
+    LeakProbeService bare(&network, clock);
+    const auto outcome = runTask(bare.refresh());
+    ASSERT_TRUE(outcome.done());
+    EXPECT_EQ(bare.status().kind(), Status::Kind::probeFailed);
+    EXPECT_EQ(bare.status(), Status::probeFailed(QStringLiteral("No public-IP service is set.")));
+    EXPECT_TRUE(fake.requests().empty());
 }

@@ -308,3 +308,31 @@ TEST(PingServiceKey, IsTheHostUnchangedThenThePort)
               QStringLiteral("Node-1.Example.com:443"));
     EXPECT_EQ(PingService::key(QStringLiteral("::1"), 8443), QStringLiteral("::1:8443"));
 }
+
+// A given prober measures instead of TCP, each target once per batch with the probe time-out, and its
+// samples land under the targets' keys; nothing is connected or looked up.
+TEST(PingServiceProber, AGivenProberStandsInForTheConnections)
+{
+    VirtualClock clock;
+    std::vector<std::pair<QString, int>> asked;
+    std::vector<Clock::Duration> timeouts;
+    PingService service(clock,
+                        [&](QString host, int port, Clock::Duration timeout, Clock &probeClock,
+                            std::stop_token) -> QCoro::Task<PingService::Sample> {
+                            asked.emplace_back(host, port);
+                            timeouts.push_back(timeout);
+                            co_return PingService::Sample{std::chrono::milliseconds(port / 100),
+                                                          probeClock.wallNow(), port != 9999};
+                        });
+    QSignalSpy changed(&service, &PingService::samplesChanged);
+    service.start({{QStringLiteral("tyo.example"), 4400}, {QStringLiteral("fra.example"), 9999}}, 30.0);
+    ASSERT_TRUE(waitUntil([&] { return changed.count() == 1; }));
+
+    EXPECT_EQ(asked, (std::vector<std::pair<QString, int>>{{"tyo.example", 4400}, {"fra.example", 9999}}));
+    EXPECT_EQ(timeouts, std::vector<Clock::Duration>(2, PingService::probeTimeout));
+    EXPECT_EQ(service.samples().at(QStringLiteral("tyo.example:4400")).latency, Clock::Duration(44ms));
+    EXPECT_TRUE(service.samples().at(QStringLiteral("tyo.example:4400")).ok);
+    EXPECT_FALSE(service.samples().at(QStringLiteral("fra.example:9999")).ok);
+    service.stop();
+    VirtualClock::drain();
+}

@@ -58,11 +58,6 @@ protected:
                         {200, QJsonDocument(record).toJson(QJsonDocument::Compact)});
 
         ASSERT_TRUE(addresses.start());
-        QVariantMap dictionary = InfoDictionary::built();
-        dictionary.insert(QStringLiteral("QVPublicIPURL"), QString::fromStdString(addresses.publicIPURL()));
-        dictionary.insert(QStringLiteral("QVGeolocationURL"),
-                          QString::fromStdString(addresses.geolocationURL()));
-        InfoDictionary::setOverride(dictionary);
 
         store->saveString(QStringLiteral("ACCESS"), AppEnvironment::keychainService,
                           QStringLiteral("auth.access_token"));
@@ -91,6 +86,8 @@ protected:
         vpn = std::make_unique<VPNManagerService>(*tunnelSystem, settings);
         controller = std::make_unique<ConnectionController>(
             *env, vpn.get(), &monitor, &power, &logStore, false, [] { return true; }, clock, &settings);
+        controller->leakProbe().setEndpoints({QUrl(QString::fromStdString(addresses.publicIPURL())),
+                                              QUrl(QString::fromStdString(addresses.geolocationURL()))});
     }
 
     // Real input and output with virtual waits: virtual time moves 10 ms for every half millisecond of

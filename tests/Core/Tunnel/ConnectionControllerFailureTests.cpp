@@ -465,10 +465,9 @@ TEST_F(ConnectionControllerFailureTest, ACancelAtAnyStageStopsWaitsAndEndsDiscon
          [&] { return addresses.heldRequests() == 1; },
          [&] {
              addresses.setSilent(FakePublicIPService::Service::publicIP, true);
-             QVariantMap dictionary = InfoDictionary::built();
-             dictionary.insert(QStringLiteral("QVPublicIPURL"),
-                               QString::fromStdString(addresses.publicIPURL()));
-             InfoDictionary::setOverride(dictionary);
+             leakProbeEndpoints =
+                 LeakProbeService::Endpoints{QUrl(QString::fromStdString(addresses.publicIPURL())),
+                                             QUrl(QString::fromStdString(addresses.geolocationURL()))};
              env = std::make_unique<AppEnvironment>(store, nullptr, api, nullptr, std::nullopt, false,
                                                     settings, &network);
          },

@@ -7,6 +7,7 @@
 #include "Core/Config/ConfigNormalizer.h"
 #include "Core/Config/ConfigServiceError.h"
 #include "Core/Config/ScopedDataHome.h"
+#include "Core/Diagnostics/LeakProbeService.h"
 #include "Core/Logs/LogStore.h"
 #include "Core/Network/NetworkMonitor.h"
 #include "Core/Power/PowerObserver.h"
@@ -210,6 +211,7 @@ protected:
     void SetUp() override
     {
         InfoDictionary::reset();
+        leakProbeEndpoints.reset();
         store = std::make_shared<FailingKeychainStore>();
         signIn();
         api = std::make_shared<ScriptedAPIClient>(clock);
@@ -241,6 +243,9 @@ protected:
             *env, vpn.get(), monitor.get(), power.get(), logStore.get(), simulated,
             [this] { return owner.autoReconnect; }, clock, &settings);
         controller->preferredServerHostProvider = [this] { return owner.preferredHost; };
+        if (leakProbeEndpoints) {
+            controller->leakProbe().setEndpoints(*leakProbeEndpoints);
+        }
         QObject::connect(controller.get(), &ConnectionController::stateChanged, controller.get(),
                          [this] { states.push_back(controller->state()); });
     }
@@ -341,6 +346,8 @@ protected:
     std::unique_ptr<PowerObserver> power;
     std::unique_ptr<LogStore> logStore;
     TestOwner owner;
+    // Where the next controller's leak probe asks; none: it asks nothing.
+    std::optional<LeakProbeService::Endpoints> leakProbeEndpoints;
     std::unique_ptr<ConnectionController> controller;
     QList<ConnectionState> states;
 };

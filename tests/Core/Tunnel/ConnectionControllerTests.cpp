@@ -287,10 +287,10 @@ TEST_F(ConnectionControllerTest, ARepairNeverOverwritesAConfigurationWrittenMean
 TEST_F(ConnectionControllerTest, PinsThePreferredServerInTheProfileOnly)
 {
     writeCachedConfig(currentConfig(), 10s);
-    owner.preferredHost = QStringLiteral("edge.quorvane.example");
+    owner.preferredHost = QStringLiteral("sg.edge.quorvane.example");
     makeController();
     connectFully();
-    EXPECT_TRUE(hasLog("info app pinned outbound to hy2-main (host=edge.quorvane.example)"));
+    EXPECT_TRUE(hasLog("info app pinned outbound to hy2-main (host=sg.edge.quorvane.example)"));
     const QJsonObject pinned = QJsonDocument::fromJson(profileConfig()).object();
     EXPECT_EQ(pinned.value(QStringLiteral("route")).toObject().value(QStringLiteral("final")).toString(),
               QStringLiteral("hy2-main"));
