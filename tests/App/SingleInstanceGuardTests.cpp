@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -117,15 +119,23 @@ TEST_F(SingleInstanceGuardTests, LaunchesFromTwoFoldersMeetWhateverTheRuntimeFol
     EXPECT_EQ(secondClaim, Claim::handedOver);
     EXPECT_TRUE(shown.wait(5000));
     // Nothing of the guard lands in the start folders.
-    EXPECT_TRUE(QDir(place.filePath("a")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System));
-    EXPECT_TRUE(QDir(place.filePath("b")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(place.filePath("a"))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(place.filePath("b"))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 TEST_F(SingleInstanceGuardTests, ALockThatCannotBeTakenStopsTheClient)
 {
-    SingleInstanceGuard guard(dataFolder("client"));
-    // A folder where the lock file should be: no lock can be taken, by any user.
-    ASSERT_TRUE(QDir().mkpath(guard.lockPath()));
+    // A data folder whose lock path is longer than the system takes: no lock can be made there, by any
+    // user, while the folder itself is fine.
+    QString folder = data.path();
+    while (folder.size() < PATH_MAX - 14) {
+        folder += QLatin1Char('/') +
+                  QString(std::min<qsizetype>(250, PATH_MAX - 3 - folder.size()), QLatin1Char('d'));
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SingleInstanceGuard guard(folder);
     EXPECT_EQ(guard.claim(), Claim::refused);
     EXPECT_TRUE(guard.refusal().contains(guard.lockPath())) << guard.refusal().toStdString();
 }
