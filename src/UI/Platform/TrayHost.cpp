@@ -2,6 +2,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -35,45 +37,45 @@ StatusNotifierTrayHost::StatusNotifierTrayHost(QDBusConnection bus, std::functio
                           SLOT(recheck()));
         }
     }
-    m_available = currentAnswer();
+    recheck();
 }
 
 void StatusNotifierTrayHost::recheck()
 {
-    const bool available = currentAnswer();
-    if (available != m_available) {
-        m_available = available;
-        emit availabilityChanged();
-    }
-}
-
-bool StatusNotifierTrayHost::currentAnswer() const
-{
-    // Qt settles once per process whether its item speaks to a status-notifier host. Asked while none is
-    // there, it keeps to the older X11 tray for the whole run, where a status-notifier panel shows nothing;
-    // so it is asked only once a host is there, or on a desktop with no watcher that may have that tray.
-    switch (watcherState()) {
-    case WatcherState::withHost:
-        return m_desktopAnswer();
-    case WatcherState::absent:
-        return m_olderTrayPossible && m_desktopAnswer();
-    case WatcherState::withoutHost:
-        break;
-    }
-    return false;
-}
-
-StatusNotifierTrayHost::WatcherState StatusNotifierTrayHost::watcherState() const
-{
+    const int check = ++m_checks;
     if (!m_bus.isConnected() || !m_bus.interface()->isServiceRegistered(watcherService)) {
-        return WatcherState::absent;
+        settle(WatcherState::absent);
+        return;
     }
+    // Asked without waiting: the watcher may be slow, or live in this very process.
     QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << watcherInterface << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = m_bus.call(get, QDBus::Block, watcherTimeoutMs);
-    const bool hasHost = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                         reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-    return hasHost ? WatcherState::withHost : WatcherState::withoutHost;
+    auto *reply = new QDBusPendingCallWatcher(m_bus.asyncCall(get, watcherTimeoutMs), this);
+    connect(reply, &QDBusPendingCallWatcher::finished, this, [this, check, reply] {
+        reply->deleteLater();
+        // A later check has the newer answer.
+        if (check != m_checks) {
+            return;
+        }
+        const QDBusPendingReply<QDBusVariant> answer = *reply;
+        settle(answer.isValid() && answer.value().variant().toBool() ? WatcherState::withHost
+                                                                     : WatcherState::withoutHost);
+    });
+}
+
+void StatusNotifierTrayHost::settle(WatcherState state)
+{
+    // Qt settles once per process whether its item speaks to a status-notifier host. Asked while none is
+    // there, it keeps to the older X11 tray for the whole run, where a status-notifier panel shows nothing;
+    // so it is asked only once a host is there, or on a desktop with no watcher that may have that tray.
+    const bool available =
+        state == WatcherState::withHost || (state == WatcherState::absent && m_olderTrayPossible)
+            ? m_desktopAnswer()
+            : false;
+    if (available != m_available) {
+        m_available = available;
+        emit availabilityChanged();
+    }
 }

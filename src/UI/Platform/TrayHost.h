@@ -40,11 +40,11 @@ private slots:
 private:
     enum class WatcherState { absent, withoutHost, withHost };
 
-    bool currentAnswer() const;
-    WatcherState watcherState() const;
+    void settle(WatcherState state);
 
     QDBusConnection m_bus;
     std::function<bool()> m_desktopAnswer;
     bool m_olderTrayPossible;
     bool m_available = false;
+    int m_checks = 0;
 };
