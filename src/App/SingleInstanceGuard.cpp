@@ -68,12 +68,11 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim()
         listen();
         return Claim::first;
     }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        m_lock.reset();
-        return refuse(QStringLiteral("cannot lock ") + lockPath());
-    }
+    const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
-    return askFirstToShow();
+    // No lock can be taken here at all: running unguarded could put two clients on this folder.
+    return error == QLockFile::LockFailedError ? askFirstToShow()
+                                               : refuse(QStringLiteral("cannot lock ") + lockPath());
 }
 
 SingleInstanceGuard::Claim SingleInstanceGuard::refuse(const QString &reason)
