@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <pwd.h>
@@ -104,6 +105,8 @@ TEST_F(SingleInstanceGuardTests, LaunchesFromTwoFoldersMeetWhateverTheRuntimeFol
     }
     ScopedEnvironmentVariable runtimeVariable("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     ScopedEnvironmentVariable tempVariable("TMPDIR", QFile::encodeName(temp));
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QString())
+        << "Qt takes neither folder";
     const QString startFolder = QDir::currentPath();
 
     QDir::setCurrent(place.filePath("a"));
