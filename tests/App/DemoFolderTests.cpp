@@ -101,7 +101,7 @@ TEST(DemoFolderTest, FoldersOfEndedRunsAreTakenAwayAndNothingElse)
         }
     }
 
-    // A real run's folder is live while the run lasts and a leftover once it has gone without cleaning up.
+    // A real run's folder counts as live while the run lasts.
     const auto demo = DemoFolder::make();
     ASSERT_TRUE(demo);
     DemoFolder::reapLeftovers(QFileInfo(demo->path()).absolutePath());
