@@ -70,28 +70,15 @@ Item {
     }
 
     QVModal {
+        id: settingsModal
         objectName: "settingsModal"
         isPresented: controller.showsSettings
         onDismissed: controller.closeSettings()
         modal: Component {
-            QVModalCard {
-                objectName: "settingsCard"
-                title: root.t("settings", "设置")
-                closable: true
+            SettingsCard {
+                availableHeight: settingsModal.height
                 onClose: controller.closeSettings()
-
-                SettingsView {
-                    objectName: "settingsView"
-                    width: parent.width
-                    onShowBugReportChanged: {
-                        if (showBugReport) {
-                            root.showsBugReport = true
-                            showBugReport = false
-                        }
-                    }
-                    height: Math.max(380, implicitHeight)
-                    onCloseRequested: controller.closeSettings()
-                }
+                onBugReportRequested: root.showsBugReport = true
             }
         }
     }

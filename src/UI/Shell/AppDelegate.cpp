@@ -1,6 +1,7 @@
 #include "UI/Shell/AppDelegate.h"
 
 #include "App/AppState.h"
+#include "Core/Concurrency/Job.h"
 #include "UI/MenuBarController.h"
 #include "UI/Platform/TrayHost.h"
 
@@ -20,11 +21,14 @@ void exitEventLoop()
 
 AppDelegate::AppDelegate(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)),
-      m_quit({
-          .readState = [this] { return attachedState(); },
-          .holdTermination = [this] { holdTermination(); },
-          .terminate = m_options.terminate ? m_options.terminate : std::function<void()>(exitEventLoop),
-      })
+      m_quit(
+          {
+              .readState = [this] { return attachedState(); },
+              .holdTermination = [this] { holdTermination(); },
+              .terminate = m_options.terminate ? m_options.terminate : std::function<void()>(exitEventLoop),
+              .disconnect = [this](std::function<void()> done) { disconnectThen(std::move(done)); },
+          },
+          m_options.clock ? *m_options.clock : Clock::system())
 {
     // The window's cards answer quits and step the window aside through the current shell.
     ApplicationShell::setCurrent(this);
@@ -72,6 +76,17 @@ void AppDelegate::attach(AppState &appState)
                                             trayAvailable());
 }
 
+void AppDelegate::detach()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_window = nullptr;
+    m_menuBarController.reset();
+    m_appState = nullptr;
+}
+
 std::optional<ConnectionState> AppDelegate::attachedState() const
 {
     // Before the window first appeared there is no state to ask: the quit is granted.
@@ -85,6 +100,23 @@ void AppDelegate::holdTermination()
     }
     // The quit card is in the window: a quit from the tray while the window is hidden must show it.
     openMainWindow();
+}
+
+void AppDelegate::disconnectThen(std::function<void()> done)
+{
+    const QPointer<AppState> state = m_appState;
+    if (!state) {
+        done();
+        return;
+    }
+    state->setPendingTerminationConfirmation(false);
+    Job<void>::start([state, done = std::move(done)](std::stop_token) -> QCoro::Task<void> {
+        if (state) {
+            auto disconnecting = state->connection().disconnect();
+            co_await disconnecting;
+        }
+        done();
+    });
 }
 
 bool AppDelegate::hasTrayIcon() const
