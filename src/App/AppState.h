@@ -278,6 +278,9 @@ public:
     QCoro::Task<void> toggleConnection();
     QCoro::Task<void> autoConnectIfDesired();
     Q_INVOKABLE void syncLaunchAtLogin();
+    // The last sync found that the desktop cannot start this program from where it is, and turned the
+    // setting off; cleared by the next change of the setting.
+    bool launchAtLoginPathRefused() const { return m_launchAtLoginPathRefused; }
     Q_INVOKABLE void openSystemExtensionSettings();
     QCoro::Task<void> confirmDisconnectAndQuit();
     // Throws BillingError. The address is always https.
@@ -330,6 +333,7 @@ signals:
     void languageRevisionChanged();
     void languageChanged();
     void launchAtLoginChanged();
+    void launchAtLoginPathRefusedChanged();
     void autoConnectOnLaunchChanged();
     void autoReconnectChanged();
     void showDetailedLogsChanged();
@@ -391,6 +395,7 @@ private:
 
     // Connection commands.
     void stampIfConnected();
+    void logLaunchAtLoginFailure(const QString &reason);
     QString signInFirstText() const;
 
     // Server lookups.
@@ -438,6 +443,7 @@ private:
     std::optional<QString> m_dashboardFeedbackMessage;
     int m_languageRevision = 0;
     bool m_didStartLaunchAutoConnect = false;
+    bool m_launchAtLoginPathRefused = false;
 
     // The cached configuration's outbounds, tag to "server" text (none when not text); read again after
     // the configuration writer announces a change.

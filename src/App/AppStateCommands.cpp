@@ -69,18 +69,38 @@ void AppState::syncLaunchAtLogin()
                 m_loginItems->registerItem();
             }
             break;
+        case LoginItemService::Status::stale:
+            // Rewritten for this program, or taken away: it must not start something else at login.
+            if (wanted) {
+                m_loginItems->registerItem();
+            } else {
+                m_loginItems->unregisterItem();
+            }
+            break;
         case LoginItemService::Status::enabled:
             if (!wanted) {
                 m_loginItems->unregisterItem();
             }
             break;
         }
+    } catch (const LoginItemError &error) {
+        logLaunchAtLoginFailure(error.description());
+        if (error.kind() == LoginItemError::Kind::unlaunchablePath) {
+            // No later try can help until the program moves: the switch says so instead of staying on.
+            setLaunchAtLogin(false);
+            m_launchAtLoginPathRefused = true;
+            emit launchAtLoginPathRefusedChanged();
+        }
     } catch (...) {
         // The switch keeps the user's choice; the next sync tries again.
-        logLine(LogLine::Source::system, LogLine::Level::warn,
-                QStringLiteral("launch-at-login update failed: ") +
-                    describeException(std::current_exception()));
+        logLaunchAtLoginFailure(describeException(std::current_exception()));
     }
+}
+
+void AppState::logLaunchAtLoginFailure(const QString &reason)
+{
+    logLine(LogLine::Source::system, LogLine::Level::warn,
+            QStringLiteral("launch-at-login update failed: ") + reason);
 }
 
 void AppState::openSystemExtensionSettings()

@@ -52,6 +52,10 @@ bool AppState::launchAtLogin() const
 
 void AppState::setLaunchAtLogin(bool value)
 {
+    if (m_launchAtLoginPathRefused) {
+        m_launchAtLoginPathRefused = false;
+        emit launchAtLoginPathRefusedChanged();
+    }
     setBoolSetting(Key::launchAtLogin, false, value, &AppState::launchAtLoginChanged);
 }
 

@@ -8,6 +8,7 @@
 #include "App/SingleInstanceGuard.h"
 #include "Core/Utilities/FilePaths.h"
 #include "UI/InterfaceEngine.h"
+#include "UI/Platform/TrayHost.h"
 #include "UI/SessionEndRouting.h"
 #include "UI/Shell/AppDelegate.h"
 
@@ -16,7 +17,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSystemTrayIcon>
 
 #include <cstdio>
 
@@ -72,24 +72,31 @@ void ClientProgram::prepare()
 }
 
 std::variant<std::unique_ptr<ClientProgram>, ClientProgram::ExitCode>
-ClientProgram::start(QApplication &application, const Options &options)
+ClientProgram::start(QApplication &application, Options options)
 {
     auto parts = std::make_unique<Parts>();
     // Before anything reads the data or configuration folders.
     if (options.demo) {
-        parts->demoFolder = DemoFolder::make();
+        parts->demoFolder = options.demoFolder ? std::move(options.demoFolder) : DemoFolder::make();
         if (!parts->demoFolder) {
             return fail("no temporary folder for the demo");
         }
     }
 
     parts->instance = std::make_unique<SingleInstanceGuard>(FilePaths::applicationSupport());
-    if (parts->instance->claim() != SingleInstanceGuard::Claim::first) {
+    switch (parts->instance->claim()) {
+    case SingleInstanceGuard::Claim::first:
+        break;
+    case SingleInstanceGuard::Claim::refused:
+        return fail(qPrintable(QStringLiteral("cannot make sure no other copy uses this data folder: ") +
+                               parts->instance->refusal()));
+    case SingleInstanceGuard::Claim::handedOver:
+    case SingleInstanceGuard::Claim::unanswered:
         return 0;
     }
 
     parts->delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Options{.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable()});
+        AppDelegate::Options{.trayHost = std::make_shared<StatusNotifierTrayHost>()});
     AppDelegate &delegate = *parts->delegate;
     QuitCoordinator &quit = delegate.quitCoordinator();
     quit.watchApplication(application);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/DemoFolder.h"
+
 #include <QString>
 
 #include <memory>
@@ -19,6 +21,9 @@ public:
         // The simulated service and connection, with every file the client writes in a private temporary
         // folder.
         bool demo = false;
+        // That folder, made before the application object so that the caches it settles go there too;
+        // start() makes it when missing.
+        std::unique_ptr<DemoFolder> demoFolder{};
     };
 
     // What start() gives instead of a program: the process's exit code (0 when another instance was
@@ -30,7 +35,7 @@ public:
     static void prepare();
     // Makes the client and shows its window.
     static std::variant<std::unique_ptr<ClientProgram>, ExitCode> start(QApplication &application,
-                                                                        const Options &options);
+                                                                        Options options);
     ~ClientProgram();
 
     ClientProgram(const ClientProgram &) = delete;

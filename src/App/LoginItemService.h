@@ -8,7 +8,9 @@
 class LoginItemService
 {
 public:
-    enum class Status { notRegistered, enabled, requiresApproval, notFound };
+    // stale: an entry of ours is there but would not start this program (another program path, turned off
+    // by the desktop, or not a file at all); it is rewritten, or removed when the setting is off.
+    enum class Status { notRegistered, enabled, requiresApproval, notFound, stale };
 
     virtual ~LoginItemService() = default;
 
@@ -21,11 +23,22 @@ public:
 class LoginItemError final : public ErrorBase
 {
 public:
-    explicit LoginItemError(QString detail) : m_detail(std::move(detail)) {}
+    enum class Kind {
+        // The entry could not be written or removed; a later try may work.
+        failed,
+        // The desktop cannot start the program from where it is: no entry can help until it moves.
+        unlaunchablePath,
+    };
+
+    explicit LoginItemError(QString detail, Kind kind = Kind::failed)
+        : m_detail(std::move(detail)), m_kind(kind)
+    {}
     QString description() const override { return m_detail; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_detail;
+    Kind m_kind;
 };
 
 // The desktop's login item: an XDG autostart entry "<application id>.desktop" in the user's autostart
@@ -47,8 +60,12 @@ public:
     // One argument of an Exec key, quoted as the Desktop Entry rules require (before the string escapes
     // that every value takes).
     static QString quotedExecArgument(const QString &argument);
+    // Whether a desktop can start the program at path from an entry.
+    static bool isLaunchable(const QString &path);
 
 private:
+    QString executable() const;
+
     QString m_directory;
     QString m_executable;
 };

@@ -1,14 +1,15 @@
 #include "App/SingleInstanceGuard.h"
 
-#include "Core/Security/Crypto.h"
+#include "App/OwnEntry.h"
+#include "Core/Security/SecureFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <unistd.h>
@@ -24,13 +25,15 @@ constexpr int connectTimeoutMs = 2000;
 // The first client takes the lock a moment before it listens.
 constexpr int listenGraceMs = 1000;
 constexpr unsigned long retryPauseMs = 50;
+const QString socketName = QStringLiteral("instance.socket");
+const QString lockName = QStringLiteral("instance.lock");
+constexpr mode_t ownerOnly = 0700;
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &dataFolder, const QString &runtimeFolder,
-                                         QObject *parent)
-    : QObject(parent),
-      m_socketPath(QDir(runtimeFolder).filePath(keyName(static_cast<unsigned>(::getuid()), dataFolder)))
+SingleInstanceGuard::SingleInstanceGuard(const QString &dataFolder, QObject *parent)
+    : QObject(parent), m_folder(QDir::cleanPath(QDir(dataFolder).absolutePath())),
+      m_socketPath(QDir(m_folder).filePath(socketName))
 {}
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -40,34 +43,43 @@ SingleInstanceGuard::~SingleInstanceGuard()
     delete m_server;
 }
 
-QString SingleInstanceGuard::defaultRuntimeFolder()
+QString SingleInstanceGuard::lockPath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-}
-
-QString SingleInstanceGuard::keyName(unsigned userID, const QString &dataFolder)
-{
-    const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
-    const QByteArray key = QByteArray::number(userID) + '\n' + folder.toUtf8();
-    return QStringLiteral("quorvane-client-") + QString::fromLatin1(Crypto::sha256(key).toHex().left(32));
+    return QDir(m_folder).filePath(lockName);
 }
 
 SingleInstanceGuard::Claim SingleInstanceGuard::claim()
 {
-    m_lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
+    const uid_t user = ::getuid();
+    SecureFile::createDirectory(m_folder);
+    // Our own data folder that the umask left open is narrowed, as the client's files expect anyway; a link
+    // there is never followed.
+    if (QFileInfo(m_folder).ownerId() == user) {
+        SecureFile::setPermissions(m_folder, ownerOnly);
+    }
+    if (const auto problem = OwnEntry::problem(m_folder, OwnEntry::Kind::folder, user)) {
+        return refuse(*problem);
+    }
+
+    m_lock = std::make_unique<QLockFile>(lockPath());
     // Stale only when its owner has died; a live client may hold it for weeks.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
         listen();
         return Claim::first;
     }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        // No lock can be taken here at all: running unguarded beats not running.
-        qCWarning(lcInstance) << "cannot lock" << m_lock->fileName() << "; running without the guard";
-        return Claim::first;
-    }
+    const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
-    return askFirstToShow() ? Claim::handedOver : Claim::unanswered;
+    // No lock can be taken here at all: running unguarded could put two clients on this folder.
+    return error == QLockFile::LockFailedError ? askFirstToShow()
+                                               : refuse(QStringLiteral("cannot lock ") + lockPath());
+}
+
+SingleInstanceGuard::Claim SingleInstanceGuard::refuse(const QString &reason)
+{
+    m_refusal = reason;
+    qCWarning(lcInstance).noquote() << "not starting:" << reason;
+    return Claim::refused;
 }
 
 bool SingleInstanceGuard::listen()
@@ -84,26 +96,32 @@ bool SingleInstanceGuard::listen()
     return true;
 }
 
-bool SingleInstanceGuard::askFirstToShow() const
+SingleInstanceGuard::Claim SingleInstanceGuard::askFirstToShow()
 {
     QElapsedTimer elapsed;
     elapsed.start();
     QLocalSocket socket;
     while (true) {
-        socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(connectTimeoutMs)) {
-            break;
+        // Only our own client may hear that we were started; whatever else sits there is refused.
+        if (QFileInfo::exists(m_socketPath) || QFileInfo(m_socketPath).isSymLink()) {
+            if (const auto problem = OwnEntry::problem(m_socketPath, OwnEntry::Kind::socket, ::getuid())) {
+                return refuse(*problem);
+            }
+            socket.connectToServer(m_socketPath);
+            if (socket.waitForConnected(connectTimeoutMs)) {
+                break;
+            }
         }
         if (elapsed.elapsed() >= listenGraceMs) {
             qCWarning(lcInstance) << "the running client does not answer on" << m_socketPath;
-            return false;
+            return Claim::unanswered;
         }
         QThread::msleep(retryPauseMs);
     }
     socket.write(showRequest);
     const bool sent = socket.waitForBytesWritten(connectTimeoutMs);
     socket.disconnectFromServer();
-    return sent;
+    return sent ? Claim::handedOver : Claim::unanswered;
 }
 
 void SingleInstanceGuard::onConnection()

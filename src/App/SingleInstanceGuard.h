@@ -10,9 +10,11 @@ class QLocalSocket;
 class QLockFile;
 
 // One client per user and data folder: two would share the secret store and the configuration cache and
-// both drive the tunnel. The first holds a lock and listens on a local socket in the user's runtime
-// folder; a later one asks it to show its window and leaves. The key includes the data folder, so a demo
-// run or a test never hands over to the user's own client.
+// both drive the tunnel. The first holds a lock and listens on a local socket, both in the data folder
+// itself; a later one asks it to show its window and leaves. So whoever shares the data folder meets the
+// same lock whatever its working folder or environment, and a demo run or a test, with a folder of its
+// own, never hands over to the user's own client. The folder must be the user's own and closed to others:
+// the guard checks it rather than trust a runtime folder the desktop may have set up wrongly.
 class SingleInstanceGuard final : public QObject
 {
     Q_OBJECT
@@ -25,35 +27,37 @@ public:
         handedOver,
         // Another client holds the key but did not take the request: this process should exit all the same.
         unanswered,
+        // The folder, the lock or the socket cannot be trusted or used (refusal() says why): running
+        // unguarded could mean two clients on one data folder, so this process should exit with an error.
+        refused,
     };
 
-    // dataFolder: the client's data folder; runtimeFolder: the user's runtime folder, owner-only.
-    explicit SingleInstanceGuard(const QString &dataFolder,
-                                 const QString &runtimeFolder = defaultRuntimeFolder(),
-                                 QObject *parent = nullptr);
+    // dataFolder: the client's data folder, made owner-only when missing or open to others.
+    explicit SingleInstanceGuard(const QString &dataFolder, QObject *parent = nullptr);
     ~SingleInstanceGuard() override;
 
     // Takes the key, or hands over to the client that holds it. Call once, before the window exists.
     Claim claim();
 
     QString socketPath() const { return m_socketPath; }
-
-    // $XDG_RUNTIME_DIR, else Qt's owner-only stand-in for it.
-    static QString defaultRuntimeFolder();
-    // The socket's file name for a user and a data folder.
-    static QString keyName(unsigned userID, const QString &dataFolder);
+    QString lockPath() const;
+    // Why claim() refused, for the person who started the client.
+    QString refusal() const { return m_refusal; }
 
 signals:
     // A later launch asked for the window.
     void showRequested();
 
 private:
+    Claim refuse(const QString &reason);
     bool listen();
-    bool askFirstToShow() const;
+    Claim askFirstToShow();
     void onConnection();
     void onRequestData(QLocalSocket *socket);
 
+    QString m_folder;
     QString m_socketPath;
+    QString m_refusal;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

@@ -6,13 +6,19 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstring>
+
 int main(int argc, char **argv)
 {
+    const bool demo = std::any_of(argv + 1, argv + argc,
+                                  [](const char *argument) { return std::strcmp(argument, "--demo") == 0; });
+    // Before the application object: Qt and the graphics driver settle their cache folders while it is made.
+    std::unique_ptr<DemoFolder> demoFolder = demo ? DemoFolder::make() : nullptr;
     // The tray item and its menu are widgets.
     QApplication application(argc, argv);
     ClientProgram::prepare();
-    const bool demo = application.arguments().contains(QStringLiteral("--demo"));
-    auto started = ClientProgram::start(application, {.demo = demo});
+    auto started = ClientProgram::start(application, {.demo = demo, .demoFolder = std::move(demoFolder)});
     if (const ClientProgram::ExitCode *code = std::get_if<ClientProgram::ExitCode>(&started)) {
         return *code;
     }

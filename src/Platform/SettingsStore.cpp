@@ -1,6 +1,28 @@
 #include "Platform/SettingsStore.h"
 
 #include <QSettings>
+#include <QStringList>
+
+namespace {
+
+// The spellings a hand-edited settings file holds for a switch.
+std::optional<bool> parsedBool(const QString &text)
+{
+    static const QStringList trueWords = {QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on"),
+                                          QStringLiteral("1")};
+    static const QStringList falseWords = {QStringLiteral("false"), QStringLiteral("no"),
+                                           QStringLiteral("off"), QStringLiteral("0")};
+    const QString word = text.trimmed();
+    if (trueWords.contains(word, Qt::CaseInsensitive)) {
+        return true;
+    }
+    if (falseWords.contains(word, Qt::CaseInsensitive)) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 bool SettingsStore::boolValue(const QString &key, bool defaultValue) const
 {
@@ -8,18 +30,12 @@ bool SettingsStore::boolValue(const QString &key, bool defaultValue) const
     if (!v) {
         return defaultValue;
     }
-    // QSettings hands booleans back as text after a restart.
     if (v->metaType().id() == QMetaType::Bool) {
         return v->toBool();
     }
+    // QSettings hands booleans back as text after a restart, and a person may have written them by hand.
     if (v->metaType().id() == QMetaType::QString) {
-        const QString s = v->toString();
-        if (s == QLatin1String("true")) {
-            return true;
-        }
-        if (s == QLatin1String("false")) {
-            return false;
-        }
+        return parsedBool(v->toString()).value_or(defaultValue);
     }
     return defaultValue;
 }

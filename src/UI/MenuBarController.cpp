@@ -12,21 +12,8 @@ MenuBarController::MenuBarController(AppState &appState, ShellActions shell, boo
                                      QObject *parent)
     : QObject(parent), m_appState(appState), m_shell(std::move(shell))
 {
-    if (showsTrayIcon) {
-        m_statusItem = std::make_unique<QSystemTrayIcon>();
-        // A click opens the menu, as the context click does.
-        connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger && m_menu) {
-                        m_menu->popup(QCursor::pos());
-                    }
-                });
-    }
-    drawSymbol();
     rebuildMenu();
-    if (m_statusItem) {
-        m_statusItem->show();
-    }
+    setShowsTrayIcon(showsTrayIcon);
 
     // Delivered on a later pass of the event loop. The values of the moment are drawn above; every later
     // change comes through these.
@@ -39,6 +26,28 @@ MenuBarController::MenuBarController(AppState &appState, ShellActions shell, boo
 }
 
 MenuBarController::~MenuBarController() = default;
+
+void MenuBarController::setShowsTrayIcon(bool shows)
+{
+    if (!shows) {
+        m_statusItem.reset();
+        return;
+    }
+    if (m_statusItem) {
+        return;
+    }
+    m_statusItem = std::make_unique<QSystemTrayIcon>();
+    // A click opens the menu, as the context click does.
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_menu) {
+                    m_menu->popup(QCursor::pos());
+                }
+            });
+    drawSymbol();
+    m_statusItem->setContextMenu(m_menu.get());
+    m_statusItem->show();
+}
 
 void MenuBarController::refresh()
 {

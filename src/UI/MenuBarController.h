@@ -16,7 +16,7 @@ class QSystemTrayIcon;
 // in words, connect or disconnect, a dashboard refresh, the way back to the window, the settings and quit.
 // Made once, the first time the window appears; it keeps nothing of its own but the item, and on every
 // change of the state, the sign-in or the language it draws the item again and builds a whole new menu.
-// The menu always exists; the icon only when the desktop has a tray to show it in.
+// The menu always exists; the icon only while the desktop has a tray to show it in.
 class MenuBarController final : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,8 @@ public:
     QMenu *menu() const { return m_menu.get(); }
     // Nothing without a tray host.
     QSystemTrayIcon *trayIcon() const { return m_statusItem.get(); }
+    // Makes the icon when a tray host has come, takes it away when the host has gone.
+    void setShowsTrayIcon(bool shows);
 
 private:
     void rebuildMenu();

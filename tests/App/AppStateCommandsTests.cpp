@@ -1,6 +1,7 @@
 #include "App/AppStateHarness.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -120,10 +121,15 @@ TEST_F(AppStateCommandsTest, LaunchAtLoginFollowsTheSettingAndTheItemStatus)
         int unregisters;
     };
     const Row rows[] = {
-        {true, Status::notRegistered, 1, 0},     {true, Status::requiresApproval, 1, 0},
-        {true, Status::notFound, 1, 0},          {true, Status::enabled, 0, 0},
-        {false, Status::enabled, 0, 1},          {false, Status::notRegistered, 0, 0},
+        {true, Status::notRegistered, 1, 0},
+        {true, Status::requiresApproval, 1, 0},
+        {true, Status::notFound, 1, 0},
+        {true, Status::enabled, 0, 0},
+        {false, Status::enabled, 0, 1},
+        {false, Status::notRegistered, 0, 0},
         {false, Status::requiresApproval, 0, 0},
+        {true, Status::stale, 1, 0},
+        {false, Status::stale, 0, 1},
     };
     makeState();
     int index = 0;
@@ -177,6 +183,28 @@ TEST_F(AppStateCommandsTest, ALoginItemFailureLogsOneWarningAndKeepsTheSetting)
     // The next sync tries again.
     state->syncLaunchAtLogin();
     EXPECT_EQ(loginItems->registerCount, 2);
+    EXPECT_EQ(loginItems->currentStatus, LoginItemService::Status::enabled);
+}
+
+TEST_F(AppStateCommandsTest, AProgramPathTheDesktopCannotStartTurnsTheSwitchOffAndSaysWhy)
+{
+    makeState();
+    QSignalSpy refused(state.get(), &AppState::launchAtLoginPathRefusedChanged);
+    loginItems->failure =
+        LoginItemError("the desktop cannot start /opt/100%/q", LoginItemError::Kind::unlaunchablePath);
+    state->setLaunchAtLogin(true);
+    state->syncLaunchAtLogin();
+    EXPECT_FALSE(state->launchAtLogin());
+    EXPECT_TRUE(state->launchAtLoginPathRefused());
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(loggedMatching("launch-at-login"),
+              std::vector<std::string>{"warn system launch-at-login update failed: the desktop cannot start "
+                                       "/opt/100%/q"});
+
+    // Trying again starts afresh.
+    state->setLaunchAtLogin(true);
+    EXPECT_FALSE(state->launchAtLoginPathRefused());
+    state->syncLaunchAtLogin();
     EXPECT_EQ(loginItems->currentStatus, LoginItemService::Status::enabled);
 }
 

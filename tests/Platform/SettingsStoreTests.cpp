@@ -1,5 +1,6 @@
 #include "Platform/SettingsStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,40 @@ TYPED_TEST(SettingsStoreTest, BooleansSurviveARestart)
     EXPECT_TRUE(this->fixture.get().boolValue("autoReconnect", false));
     EXPECT_FALSE(this->fixture.get().boolValue("launchAtLogin", true));
     EXPECT_TRUE(this->fixture.get().boolValue("hasOnboarded", true));
+}
+
+// What a person writes into the settings file by hand; the default is the opposite of the meant value.
+TEST(SettingsStoreHandEditedTest, TheUsualSpellingsOfASwitchAreRead)
+{
+    struct Row
+    {
+        const char *text;
+        std::optional<bool> meant;
+    };
+    const Row rows[] = {
+        {"true", true},  {"false", false}, {"True", true}, {"FALSE", false}, {"yes", true},
+        {"No", false},   {"on", true},     {"OFF", false}, {"1", true},      {"0", false},
+        {" yes ", true}, {"maybe", {}},    {"2", {}},      {"", {}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    QByteArray ini = "[General]\n";
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        ini += "switch" + QByteArray::number(qulonglong(i)) + "=" + rows[i].text + "\n";
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+
+    QSettingsStore store(path);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const QString key = QStringLiteral("switch") + QString::number(i);
+        const Row &row = rows[i];
+        // Unreadable text leaves the default, whichever it is.
+        EXPECT_EQ(store.boolValue(key, false), row.meant.value_or(false)) << row.text;
+        EXPECT_EQ(store.boolValue(key, true), row.meant.value_or(true)) << row.text;
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "App/AppStateHarness.h"
+#include "ShellFakes.h"
 #include "UI/MenuBarController.h"
 #include "UI/Shell/AppDelegate.h"
 
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWindow>
 
@@ -28,8 +30,9 @@ protected:
 
     void makeDelegate(bool trayAvailable)
     {
+        trayHost = std::make_shared<FakeTrayHost>(trayAvailable);
         delegate = std::make_unique<AppDelegate>(AppDelegate::Options{
-            .trayAvailable = trayAvailable, .terminate = [this] { ++terminations; }, .clock = &clock});
+            .trayHost = trayHost, .terminate = [this] { ++terminations; }, .clock = &clock});
         window = std::make_unique<QWindow>();
         window->resize(420, 560);
         delegate->adoptWindow(*window, *state);
@@ -43,6 +46,7 @@ protected:
 
     bool isMinimized() const { return window->windowStates().testFlag(Qt::WindowMinimized); }
 
+    std::shared_ptr<FakeTrayHost> trayHost;
     std::unique_ptr<AppDelegate> delegate;
     std::unique_ptr<QWindow> window;
     int terminations = 0;
@@ -117,6 +121,37 @@ TEST_F(AppDelegateTest, StepAsideHidesTheWindowOnlyWhenATrayIconLeadsBack)
         EXPECT_EQ(window->isVisible(), !tray);
         EXPECT_EQ(isMinimized(), !tray);
     }
+}
+
+// A client started with the session may come up before the panel's tray host, and a panel may restart.
+TEST_F(AppDelegateTest, TheTrayIconFollowsTrayHostsComingAndGoing)
+{
+    makeDelegate(false);
+    trayHost->setAvailable(true);
+    EXPECT_EQ(delegate->menuBarController(), nullptr) << "made at the first appearance all the same";
+    trayHost->setAvailable(false);
+    showWindow();
+    MenuBarController *item = delegate->menuBarController();
+    ASSERT_EQ(item->trayIcon(), nullptr);
+    window->close();
+    settle();
+    EXPECT_TRUE(isMinimized());
+
+    delegate->openMainWindow();
+    trayHost->setAvailable(true);
+    ASSERT_NE(item->trayIcon(), nullptr);
+    EXPECT_EQ(item->trayIcon()->contextMenu(), item->menu());
+    EXPECT_FALSE(item->trayIcon()->icon().isNull());
+    window->close();
+    settle();
+    EXPECT_FALSE(window->isVisible());
+
+    // The host leaves while the window is hidden behind the icon: the window comes back, minimised.
+    trayHost->setAvailable(false);
+    EXPECT_EQ(item->trayIcon(), nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(isMinimized());
+    EXPECT_EQ(delegate->menuBarController(), item);
 }
 
 TEST_F(AppDelegateTest, ControlQInTheWindowGoesThroughTheQuitRule)

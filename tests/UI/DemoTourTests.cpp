@@ -46,8 +46,7 @@ protected:
         state = std::make_unique<AppState>(AppEnvironment::demo(&network), std::move(services));
         InterfaceEngine::setAppState(state.get());
 
-        delegate =
-            std::make_unique<AppDelegate>(AppDelegate::Options{.trayAvailable = false, .terminate = [] {}});
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Options{.terminate = [] {}});
         harness = std::make_unique<QmlHarness>();
         ASSERT_TRUE(harness->loadWindow(InterfaceEngine::screenUrl(QStringLiteral("MainWindow.qml"))))
             << harness->errors().toStdString();

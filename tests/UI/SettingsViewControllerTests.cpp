@@ -4,6 +4,7 @@
 
 #include "App/AppStateHarness.h"
 
+#include <QSignalSpy>
 #include <QVariantMap>
 
 namespace {
@@ -101,4 +102,27 @@ TEST_F(SettingsViewControllerTest, PlanRowsFollowTheSubscriptionAndTheEmailIsLow
     EXPECT_EQ(field(controller->planRows(), "label"), (QStringList{"plan", "status", "renews"}));
     EXPECT_EQ(field(controller->planRows(), "value").mid(0, 2), (QStringList{"pro monthly", "active"}));
     EXPECT_EQ(controller->signedInEmail(), QStringLiteral("ada@example.com"));
+}
+
+TEST_F(SettingsViewControllerTest, TheLaunchAtLoginRowSaysWhyTheSwitchWentBackOff)
+{
+    make();
+    QSignalSpy changed(controller.get(), &SettingsViewController::changed);
+    const QString usual = controller->launchAtLoginSubtitle();
+    loginItems->failure =
+        LoginItemError("the desktop cannot start /opt/100%/q", LoginItemError::Kind::unlaunchablePath);
+    state->setLaunchAtLogin(true);
+    state->syncLaunchAtLogin();
+    EXPECT_FALSE(state->launchAtLogin());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(
+        controller->launchAtLoginSubtitle().startsWith("can't turn on: the desktop can't start quorvane"))
+        << controller->launchAtLoginSubtitle().toStdString();
+    state->setAppLanguageRaw(QStringLiteral("chinese"));
+    EXPECT_TRUE(controller->launchAtLoginSubtitle().startsWith(QString::fromUtf8("无法开启")));
+
+    // Turned on again, the row reads as usual until the next refusal.
+    state->setAppLanguageRaw(QStringLiteral("english"));
+    state->setLaunchAtLogin(true);
+    EXPECT_EQ(controller->launchAtLoginSubtitle(), usual);
 }

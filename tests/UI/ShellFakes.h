@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Platform/TrayHost.h"
 #include "UI/Shell/ApplicationShell.h"
 
 #include <QList>
@@ -15,4 +16,22 @@ public:
     int quitRequests = 0;
     QList<bool> replies;
     int backgroundRequests = 0;
+};
+
+// A tray host that comes and goes when the test says.
+class FakeTrayHost final : public TrayHost
+{
+public:
+    explicit FakeTrayHost(bool available) : m_available(available) {}
+    bool isAvailable() const override { return m_available; }
+    void setAvailable(bool available)
+    {
+        if (available != m_available) {
+            m_available = available;
+            emit availabilityChanged();
+        }
+    }
+
+private:
+    bool m_available;
 };

@@ -91,6 +91,16 @@ QString launchAtLoginSubtitle(AppLanguage language)
              QStringLiteral("登录%1时自动打开 quorvane").arg(PlatformNames::thisComputerChinese()));
 }
 
+QString launchAtLoginRefusedSubtitle(AppLanguage language)
+{
+    return t(
+        language,
+        QStringLiteral("can't turn on: the desktop can't start quorvane from its folder (a path with \"%\" "
+                       "or that isn't UTF-8); move it and try again"),
+        QStringLiteral("无法开启：桌面无法从 quorvane 所在的文件夹启动它（路径含“%”或不是 UTF-8），"
+                       "请移动后重试"));
+}
+
 QString clearSavedLoginSubtitle(AppLanguage language)
 {
     return t(language,

@@ -36,6 +36,8 @@ QString billingRowIcon(bool isOpeningBilling);
 // The texts of the screen that name the operating system or the machine.
 QString languageSectionSubtitle(AppLanguage language);
 QString launchAtLoginSubtitle(AppLanguage language);
+// In its place when the desktop cannot start the program from where it is.
+QString launchAtLoginRefusedSubtitle(AppLanguage language);
 QString clearSavedLoginSubtitle(AppLanguage language);
 
 } // namespace SettingsPresenter

@@ -69,9 +69,9 @@ SettingsViewController::SettingsViewController(QObject *parent)
     if (!m_state) {
         return;
     }
-    for (const auto signal :
-         {&AppState::languageChanged, &AppState::appLanguageRawChanged, &AppState::protocolModeRawChanged,
-          &AppState::subscriptionChanged, &AppState::userEmailChanged}) {
+    for (const auto signal : {&AppState::languageChanged, &AppState::appLanguageRawChanged,
+                              &AppState::protocolModeRawChanged, &AppState::subscriptionChanged,
+                              &AppState::userEmailChanged, &AppState::launchAtLoginPathRefusedChanged}) {
         connect(m_state, signal, this, &SettingsViewController::changed);
     }
 }
@@ -151,7 +151,9 @@ QString SettingsViewController::languageSectionSubtitle() const
 
 QString SettingsViewController::launchAtLoginSubtitle() const
 {
-    return SettingsPresenter::launchAtLoginSubtitle(language());
+    return m_state && m_state->launchAtLoginPathRefused()
+               ? SettingsPresenter::launchAtLoginRefusedSubtitle(language())
+               : SettingsPresenter::launchAtLoginSubtitle(language());
 }
 
 QString SettingsViewController::clearSavedLoginSubtitle() const

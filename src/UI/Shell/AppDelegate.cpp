@@ -3,6 +3,7 @@
 #include "App/AppState.h"
 #include "Core/Concurrency/Job.h"
 #include "UI/MenuBarController.h"
+#include "UI/Platform/TrayHost.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -31,6 +32,10 @@ AppDelegate::AppDelegate(Options options, QObject *parent)
 {
     // The window's cards answer quits and step the window aside through the current shell.
     ApplicationShell::setCurrent(this);
+    if (m_options.trayHost) {
+        connect(m_options.trayHost.get(), &TrayHost::availabilityChanged, this,
+                &AppDelegate::onTrayAvailabilityChanged);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -68,7 +73,7 @@ void AppDelegate::attach(AppState &appState)
                                                 .openMainWindow = [this] { openMainWindow(); },
                                                 .quit = [this] { requestQuit(); },
                                             },
-                                            m_options.trayAvailable);
+                                            trayAvailable());
 }
 
 void AppDelegate::detach()
@@ -117,6 +122,24 @@ void AppDelegate::disconnectThen(std::function<void()> done)
 bool AppDelegate::hasTrayIcon() const
 {
     return m_menuBarController && m_menuBarController->trayIcon();
+}
+
+bool AppDelegate::trayAvailable() const
+{
+    return m_options.trayHost && m_options.trayHost->isAvailable();
+}
+
+void AppDelegate::onTrayAvailabilityChanged()
+{
+    // Before the window first appeared there is no item to show or take away.
+    if (!m_menuBarController) {
+        return;
+    }
+    m_menuBarController->setShowsTrayIcon(trayAvailable());
+    // A window hidden behind an item that has gone would have no way back.
+    if (!hasTrayIcon() && m_window && !m_window->isVisible()) {
+        m_window->showMinimized();
+    }
 }
 
 void AppDelegate::openMainWindow()

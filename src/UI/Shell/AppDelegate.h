@@ -12,6 +12,7 @@
 
 class AppState;
 class MenuBarController;
+class TrayHost;
 
 // The application's delegate: it makes the tray item the first time the window appears, holds the quit
 // rule every way of quitting goes through, and keeps the window: closing it never ends the client, and
@@ -23,9 +24,9 @@ class AppDelegate final : public QObject, public ApplicationShell
 public:
     struct Options
     {
-        // Whether a tray host is there for the item's icon; without one the window is minimised, never
-        // hidden, so the user always has a way back to it.
-        bool trayAvailable = true;
+        // Whether a tray host is there for the item's icon, followed as hosts come and go; none: never.
+        // Without one the window is minimised, never hidden, so the user always has a way back to it.
+        std::shared_ptr<TrayHost> trayHost{};
         // Ends the process after a granted quit; by default the event loop returns.
         std::function<void()> terminate{};
         // Times a signal's quit; the process's clock when none.
@@ -64,6 +65,8 @@ private:
     // A signal's quit: the card is answered for the user and the tunnel taken down.
     void disconnectThen(std::function<void()> done);
     bool hasTrayIcon() const;
+    bool trayAvailable() const;
+    void onTrayAvailabilityChanged();
 
     Options m_options;
     QPointer<AppState> m_appState;
