@@ -4,6 +4,7 @@
 #include "App/AppState.h"
 #include "App/DemoFolder.h"
 #include "App/DesktopSaveDialog.h"
+#include "App/SceneGraphChoice.h"
 #include "App/SingleInstanceGuard.h"
 #include "Core/Utilities/FilePaths.h"
 #include "UI/InterfaceEngine.h"
@@ -59,6 +60,7 @@ void ClientProgram::prepare()
     // Closing the window leaves the client running with its tray item.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    SceneGraphChoice::apply();
 }
 
 std::variant<std::unique_ptr<ClientProgram>, ClientProgram::ExitCode>
@@ -87,7 +89,6 @@ ClientProgram::start(QApplication &application, const Options &options)
     routeSessionEnd(application, quit);
 
     AppState::Services services;
-    services.network = &parts->network;
     services.quit = [&delegate] { delegate.finishConfirmedQuit(); };
     auto environment =
         options.demo ? AppEnvironment::demo(&parts->network) : AppEnvironment::live(&parts->network);

@@ -12,11 +12,6 @@ Item {
 
     readonly property real diameter: 168
 
-    // The fill runs corner to corner of the square; the disc shows only its middle stretch.
-    function mix(a, b, t) {
-        return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1);
-    }
-
     implicitWidth: diameter
     implicitHeight: diameter
     Accessible.role: Accessible.Button
@@ -35,15 +30,29 @@ Item {
         }
     }
 
+    // The fill runs corner to corner of the square, fillStart at the top left. Such a diagonal gradient
+    // is the even mix of a horizontal and a vertical one, so it is drawn as two unrotated discs, whose
+    // edges stay smooth under every renderer (a rotated one is jagged under the software renderer).
     Rectangle {
         objectName: "connectionDisc"
         anchors.fill: parent
         radius: width / 2
         antialiasing: true
-        rotation: -45
         gradient: Gradient {
-            GradientStop { position: 0; color: root.mix(root.look.fillStart, root.look.fillEnd, 0.5 - Math.SQRT1_2 / 2) }
-            GradientStop { position: 1; color: root.mix(root.look.fillStart, root.look.fillEnd, 0.5 + Math.SQRT1_2 / 2) }
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: root.look.fillStart }
+            GradientStop { position: 1; color: root.look.fillEnd }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            antialiasing: true
+            opacity: 0.5
+            gradient: Gradient {
+                GradientStop { position: 0; color: root.look.fillStart }
+                GradientStop { position: 1; color: root.look.fillEnd }
+            }
         }
     }
 
