@@ -11,9 +11,11 @@ Item {
     readonly property bool appeared: Window.window !== null && Window.window.visible
 
     // One of the two screens, made afresh each time it comes: it slides up from the bottom edge while
-    // fading in, and goes back down while fading out.
+    // fading in, and goes back down while fading out. Screens are named by file, so that neither is
+    // loaded before it first shows (the sign-in screen's first frame does not wait for the dashboard).
     component ScreenSlot: Loader {
         property bool shown
+        property url screen
         property real presence: shown ? 1 : 0
 
         width: parent.width
@@ -21,6 +23,7 @@ Item {
         y: (1 - presence) * height
         opacity: presence
         active: shown || presence > 0
+        source: active ? screen : ""
 
         Behavior on presence {
             enabled: !Motion.instant
@@ -54,19 +57,13 @@ Item {
     ScreenSlot {
         objectName: "loginSlot"
         shown: !AppState.isLoggedIn
-        sourceComponent: Component {
-            LoginView {}
-        }
+        screen: "LoginView.qml"
     }
 
     ScreenSlot {
         objectName: "dashboardSlot"
         shown: AppState.isLoggedIn
-        sourceComponent: Component {
-            DashboardView {
-                objectName: "dashboardView"
-            }
-        }
+        screen: "DashboardView.qml"
     }
 
     QVModal {
@@ -80,17 +77,26 @@ Item {
                 closable: true
                 onClose: controller.closeSettings()
 
-                SettingsView {
-                    objectName: "settingsView"
+                // By file, loaded when the card first opens.
+                Loader {
+                    id: settingsLoader
                     width: parent.width
-                    onShowBugReportChanged: {
-                        if (showBugReport) {
-                            root.showsBugReport = true
-                            showBugReport = false
+                    height: item ? Math.max(380, item.implicitHeight) : 380
+                    source: "SettingsView.qml"
+                    onLoaded: item.objectName = "settingsView"
+
+                    Connections {
+                        target: settingsLoader.item
+                        function onShowBugReportChanged() {
+                            if (settingsLoader.item.showBugReport) {
+                                root.showsBugReport = true
+                                settingsLoader.item.showBugReport = false
+                            }
+                        }
+                        function onCloseRequested() {
+                            controller.closeSettings()
                         }
                     }
-                    height: Math.max(380, implicitHeight)
-                    onCloseRequested: controller.closeSettings()
                 }
             }
         }
@@ -150,10 +156,28 @@ Item {
         }
     }
 
-    // Last, so that it lies above the settings card and every other pop-up.
-    BugReportSheet {
+    // Last, so that it lies above the settings card and every other pop-up. Loaded by file when first
+    // asked for, and kept, so that it can slide away.
+    Loader {
+        id: bugReportLoader
         objectName: "bugReportSheet"
-        isPresented: root.showsBugReport
-        onClosed: root.showsBugReport = false
+        anchors.fill: parent
+        z: 100
+        active: false
+        source: active ? "BugReportSheet.qml" : ""
+
+        Binding {
+            target: bugReportLoader.item
+            property: "isPresented"
+            value: root.showsBugReport
+            when: bugReportLoader.item !== null
+        }
+        Connections {
+            target: bugReportLoader.item
+            function onClosed() {
+                root.showsBugReport = false
+            }
+        }
     }
+    onShowsBugReportChanged: if (showsBugReport) bugReportLoader.active = true
 }
