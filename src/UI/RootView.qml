@@ -163,6 +163,8 @@ Item {
         objectName: "bugReportSheet"
         anchors.fill: parent
         z: 100
+        // Out of the way of look-ups while the sheet does not show, as the sheet itself is.
+        visible: item !== null && item.presence > 0
         active: false
         source: active ? "BugReportSheet.qml" : ""
 

@@ -233,8 +233,8 @@ int main(int argc, char **argv)
     }
     const QString bareWindow = QStringLiteral(QV_BARE_WINDOW_PATH);
     std::vector<Subject> subjects{
-        {QStringLiteral("bare window, one text"), bareWindow, {QStringLiteral("--text")}},
-        {QStringLiteral("bare window, empty"), bareWindow, {}},
+        {QStringLiteral("bare window, one text"), bareWindow, {QStringLiteral("--text")}, {}, 3},
+        {QStringLiteral("bare window, empty"), bareWindow, {}, {}, 3},
     };
     QStringList clients = options->clients;
     if (clients.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace {
 
 constexpr qsizetype maxHeadBytes = 64 * 1024;
@@ -64,21 +66,29 @@ bool HttpAnswerReader::readHead()
         fail();
         return false;
     }
+    bool chunked = false;
+    std::optional<QByteArray> length;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         const QByteArray name = lines[i].left(colon).trimmed().toLower();
         const QByteArray value = lines[i].mid(colon + 1).trimmed();
-        if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-            m_framing = Framing::chunked;
-        } else if (name == "content-length" && m_framing != Framing::chunked) {
-            bool valid = false;
-            m_remaining = value.toLongLong(&valid);
-            if (!valid || m_remaining < 0 || m_remaining > m_maxBodyBytes) {
-                fail();
-                return false;
-            }
-            m_framing = Framing::length;
+        if (name == "transfer-encoding") {
+            chunked = value.toLower().contains("chunked");
+        } else if (name == "content-length") {
+            length = value;
         }
+    }
+    // Chunks, when sent, frame the body whatever length is given.
+    if (chunked) {
+        m_framing = Framing::chunked;
+    } else if (length) {
+        bool valid = false;
+        m_remaining = length->toLongLong(&valid);
+        if (!valid || m_remaining < 0 || m_remaining > m_maxBodyBytes) {
+            fail();
+            return false;
+        }
+        m_framing = Framing::length;
     }
     m_headRead = true;
     if (m_framing == Framing::length && m_remaining == 0) {

@@ -1,4 +1,5 @@
 #include "Core/Network/ActiveOutboundService.h"
+#include "Core/Network/PollInterval.h"
 #include "Core/Network/TrafficStatsService.h"
 #include "support/AsyncTest.h"
 #include "support/FakeEngineAPI.h"
