@@ -8,7 +8,9 @@ QProcessEnvironment environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true\nqt.rhi.general.info=true"));
+                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+    // The scene graph's start-up report, which names the OpenGL renderer.
+    environment.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     return environment;
 }

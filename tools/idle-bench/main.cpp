@@ -163,7 +163,8 @@ bool waitForWindow(Watched &watched)
 std::optional<Measurement> run(const Subject &subject, int seconds)
 {
     Watched watched(subject);
-    const char *label = qPrintable(subject.label);
+    const QByteArray labelText = subject.label.toLocal8Bit();
+    const char *label = labelText.constData();
     if (!watched.started()) {
         std::fprintf(stderr, "%s: could not start\n", label);
         return std::nullopt;
