@@ -1,8 +1,7 @@
 #include "App/AppState.h"
 
+#include "Core/Security/SecureFile.h"
 #include "Core/Utilities/Json.h"
-
-#include <QFile>
 
 namespace {
 
@@ -22,11 +21,13 @@ std::optional<ServerSummary> firstServer(const QList<ServerSummary> &servers,
 std::map<QString, std::optional<QString>> readOutboundServers(const QString &path)
 {
     std::map<QString, std::optional<QString>> servers;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray contents;
+    try {
+        contents = SecureFile::read(path);
+    } catch (const FileOperationError &) {
         return servers;
     }
-    const std::optional<QJsonObject> root = Json::parseObject(file.readAll());
+    const std::optional<QJsonObject> root = Json::parseObject(contents);
     if (!root) {
         return servers;
     }

@@ -16,9 +16,9 @@ QVariant optionalValue(const std::optional<T> &value)
 
 } // namespace
 
-QDateTime dateTime(WallTime time)
+QDateTime dateTime(ServiceTime time)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(time).time_since_epoch().count();
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 

@@ -12,7 +12,12 @@
 // an absent optional field as an undefined value, times as QDateTime, the health as its raw value.
 namespace AppStateValues {
 
-QDateTime dateTime(WallTime time);
+// A service date spans years the clock's nanoseconds cannot: every time passes at a coarser unit.
+QDateTime dateTime(ServiceTime time);
+inline QDateTime dateTime(WallTime time)
+{
+    return dateTime(std::chrono::floor<std::chrono::microseconds>(time));
+}
 // Adds "pingKey", the key of the server's latency sample.
 QVariantMap serverMap(const ServerSummary &server);
 QVariantMap subscriptionMap(const SubscriptionStatus &subscription);

@@ -390,11 +390,15 @@ QCoro::Task<void> LinuxTunnelSystem::refreshStatus(QString profileIdentifier)
     QDBusMessage call = providerCall(Bus::statusMethod);
     call << profileIdentifier;
     const QDBusMessage reply = co_await send(call, m_timeouts.query);
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.signature() == statusSignature) {
+    // A number outside the enumeration is refused like a wrong type.
+    const std::optional<TunnelStatus> status =
+        reply.type() == QDBusMessage::ReplyMessage && reply.signature() == statusSignature
+            ? tunnelStatusFromRaw(reply.arguments().constFirst().toInt())
+            : std::nullopt;
+    if (status) {
         m_statusQueried.insert(profileIdentifier);
-        const auto status = static_cast<TunnelStatus>(reply.arguments().constFirst().toInt());
-        if (status != knownStatus(profileIdentifier)) {
-            announceStatus(profileIdentifier, status);
+        if (*status != knownStatus(profileIdentifier)) {
+            announceStatus(profileIdentifier, *status);
         }
     }
 }
@@ -484,11 +488,12 @@ QCoro::Task<std::optional<TunnelError>> LinuxTunnelSystem::fetchLastDisconnectEr
 void LinuxTunnelSystem::onStatusChanged(const QString &profileIdentifier, int status)
 {
     // Profile identifiers are ours and short; a provider's invention would only fill memory.
-    if (profileIdentifier.size() > maxProviderTextLength) {
+    const std::optional<TunnelStatus> known = tunnelStatusFromRaw(status);
+    if (profileIdentifier.size() > maxProviderTextLength || !known) {
         return;
     }
     m_statusQueried.insert(profileIdentifier);
-    announceStatus(profileIdentifier, static_cast<TunnelStatus>(status));
+    announceStatus(profileIdentifier, *known);
 }
 
 void LinuxTunnelSystem::onProviderGone()

@@ -224,6 +224,15 @@ QCoro::Task<void> TunnelSystem::removeProfile(std::shared_ptr<TunnelProfile> pro
     m_statuses.remove(identifier);
 }
 
+std::optional<TunnelStatus> tunnelStatusFromRaw(int raw)
+{
+    if (raw < static_cast<int>(TunnelStatus::invalid) ||
+        raw > static_cast<int>(TunnelStatus::disconnecting)) {
+        return std::nullopt;
+    }
+    return static_cast<TunnelStatus>(raw);
+}
+
 TunnelStatus TunnelSystem::knownStatus(const QString &profileIdentifier) const
 {
     return m_statuses.value(profileIdentifier, TunnelStatus::disconnected);

@@ -31,6 +31,9 @@ enum class TunnelStatus : int {
     disconnecting = 5,
 };
 
+// The status a provider's number stands for; nullopt for a number outside the enumeration.
+std::optional<TunnelStatus> tunnelStatusFromRaw(int raw);
+
 // A failure reported by the tunnel system or the provider.
 class TunnelError final : public ErrorBase
 {

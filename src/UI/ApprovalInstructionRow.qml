@@ -19,7 +19,7 @@ Row {
             radius: width / 2
             color: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.13)
         }
-        Text {
+        QVText {
             anchors.centerIn: parent
             text: root.number
             font.pixelSize: 11
@@ -28,7 +28,7 @@ Row {
         }
     }
 
-    Text {
+    QVText {
         width: root.width - 21 - root.spacing
         wrapMode: Text.Wrap
         text: root.text

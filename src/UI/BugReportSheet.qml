@@ -71,7 +71,7 @@ Item {
                         width: parent.width
                         height: Math.max(titleText.implicitHeight, closeButton.height)
 
-                        Text {
+                        QVText {
                             id: titleText
                             objectName: "bugReportTitle"
                             anchors.left: parent.left
@@ -103,7 +103,7 @@ Item {
                         }
                     }
 
-                    Text {
+                    QVText {
                         objectName: "bugReportPrompt"
                         width: parent.width
                         text: card.sheet.prompt
@@ -143,12 +143,13 @@ Item {
                                 selectionColor: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.3)
                                 selectedTextColor: color
                                 text: card.sheet.message
+                                textFormat: TextEdit.PlainText
                                 onTextChanged: card.sheet.message = text
                             }
                         }
                     }
 
-                    Text {
+                    QVText {
                         objectName: "bugReportThanks"
                         visible: card.sheet.sentOK
                         width: parent.width
@@ -172,7 +173,7 @@ Item {
                             size: 10
                             color: Theme.color.muted4
                         }
-                        Text {
+                        QVText {
                             id: contextText
                             objectName: "bugReportContext"
                             anchors.left: infoMark.right
@@ -189,7 +190,7 @@ Item {
                         }
                     }
 
-                    Text {
+                    QVText {
                         objectName: "bugReportError"
                         visible: card.sheet.error !== ""
                         width: parent.width

@@ -90,7 +90,7 @@ Item {
             color: "white"
             font.weight: Font.Medium
         }
-        Text {
+        QVText {
             objectName: "connectionCaption"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.look.label

@@ -38,7 +38,7 @@ Rectangle {
             size: 13
             color: Theme.color.greenDark
         }
-        Text {
+        QVText {
             id: message
             objectName: "bannerText"
             anchors.verticalCenter: parent.verticalCenter

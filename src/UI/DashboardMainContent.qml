@@ -34,14 +34,14 @@ Item {
             width: parent.width
             spacing: 2
 
-            Text {
+            QVText {
                 text: "quorvane"
                 font.pixelSize: 18
                 font.weight: Font.ExtraBold
                 font.letterSpacing: -0.4
                 color: Theme.color.ink
             }
-            Text {
+            QVText {
                 objectName: "userEmail"
                 visible: root.column.hasUserEmail
                 text: root.column.userEmail

@@ -79,7 +79,7 @@ Item {
         }
     }
 
-    Text {
+    QVText {
         id: note
         objectName: "redactionNote"
         anchors.left: parent.left
@@ -111,7 +111,7 @@ Item {
         }
     }
 
-    Text {
+    QVText {
         id: exportMessage
         objectName: "exportMessage"
         visible: diagnostics.exportMessage !== ""

@@ -31,7 +31,7 @@ Rectangle {
             radius: 4
             color: root.badge ? root.badge.tint : "transparent"
         }
-        Text {
+        QVText {
             objectName: "leakLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: root.badge ? root.badge.label : ""
@@ -39,14 +39,14 @@ Rectangle {
             font.weight: Font.Medium
             color: Theme.systemColor.label
         }
-        Text {
+        QVText {
             anchors.verticalCenter: parent.verticalCenter
             visible: !!root.badge && root.badge.hasDetail
             text: "·"
             font.pixelSize: 12
             color: Theme.systemColor.tertiaryLabel
         }
-        Text {
+        QVText {
             objectName: "leakDetail"
             anchors.verticalCenter: parent.verticalCenter
             visible: !!root.badge && root.badge.hasDetail

@@ -20,7 +20,7 @@ Rectangle {
     }
 
     // A plain link into the web site: underlined green text.
-    component WebLink: Text {
+    component WebLink: QVText {
         id: link
 
         property string path
@@ -61,7 +61,7 @@ Rectangle {
                 topPadding: 8
                 spacing: 10
 
-                Text {
+                QVText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "quorvane"
                     font.pixelSize: 34
@@ -75,12 +75,12 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     spacing: 4
 
-                    Text {
+                    QVText {
                         text: root.t("some torrels are worth", "有些torrel值得")
                         font.pixelSize: 15
                         color: Theme.color.muted
                     }
-                    Text {
+                    QVText {
                         text: root.t("keeping.", "守护。")
                         font.pixelSize: 15
                         color: Theme.color.green
@@ -129,7 +129,7 @@ Rectangle {
                         passwordCharacter: "\u2022"
                         onTextChanged: form.password = text
                     }
-                    Text {
+                    QVText {
                         objectName: "loginError"
                         visible: AppState.loginErrorMessage !== ""
                         width: fields.innerWidth
@@ -155,7 +155,7 @@ Rectangle {
                                 color: Theme.color.greenDark
                             }
                         }
-                        Text {
+                        QVText {
                             objectName: "trustedDeviceNote"
                             width: parent.width - 18 - parent.spacing
                             wrapMode: Text.Wrap
@@ -190,7 +190,7 @@ Rectangle {
                                     color: "white"
                                     language: AppState.language
                                 }
-                                Text {
+                                QVText {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: signIn.text
                                     font: signIn.font
@@ -216,7 +216,7 @@ Rectangle {
                         text: root.t("create account", "创建账号")
                         path: "signup"
                     }
-                    Text {
+                    QVText {
                         text: "·"
                         font.pixelSize: 12
                         font.weight: Font.Medium
@@ -228,7 +228,7 @@ Rectangle {
                         path: "forgot-password"
                     }
                 }
-                Text {
+                QVText {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -84,7 +84,7 @@ Item {
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                 height: Math.max(timeText.height, badge.height, sourceText.height, messageText.height)
 
-                Text {
+                QVText {
                     id: timeText
                     text: row.time
                     color: Theme.color.muted3
@@ -101,7 +101,7 @@ Item {
                     radius: height / 2
                     color: Qt.rgba(row.levelColor.r, row.levelColor.g, row.levelColor.b, 0.16)
 
-                    Text {
+                    QVText {
                         id: badgeText
                         anchors.centerIn: parent
                         text: row.level.toUpperCase()
@@ -111,7 +111,7 @@ Item {
                         font.weight: Font.Black
                     }
                 }
-                Text {
+                QVText {
                     id: sourceText
                     anchors.left: badge.right
                     anchors.leftMargin: 8
@@ -141,7 +141,7 @@ Item {
             }
         }
 
-        Text {
+        QVText {
             objectName: "emptyLogText"
             visible: root.isEmpty
             x: 16
@@ -161,7 +161,7 @@ Item {
         anchors.bottom: parent.bottom
         height: Math.max(note.height, buttons.height)
 
-        Text {
+        QVText {
             id: note
             objectName: "redactionNote"
             anchors.left: parent.left

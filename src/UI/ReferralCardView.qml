@@ -23,7 +23,7 @@ Column {
         opacity: down ? 0.7 : 1
         Accessible.name: text
 
-        contentItem: Text {
+        contentItem: QVText {
             text: plain.text
             font: plain.font
             color: plain.tint
@@ -66,7 +66,7 @@ Column {
                 size: 12
                 color: Theme.color.green
             }
-            Text {
+            QVText {
                 id: payoutText
                 anchors.left: payoutMark.right
                 anchors.leftMargin: 8
@@ -84,7 +84,7 @@ Column {
             visible: root.controller.shareURL !== ""
             height: Math.max(linkText.implicitHeight, copyButton.implicitHeight)
 
-            Text {
+            QVText {
                 id: linkText
                 objectName: "referralLink"
                 anchors.left: parent.left
@@ -107,7 +107,7 @@ Column {
                 onClicked: root.controller.copyShareLink()
             }
         }
-        Text {
+        QVText {
             objectName: "referralLoadError"
             visible: root.controller.showsLoadError
             text: root.controller.loadError
@@ -115,7 +115,7 @@ Column {
             wrapMode: Text.Wrap
             font.pixelSize: 12
         }
-        Text {
+        QVText {
             objectName: "referralLoading"
             visible: root.controller.showsLoading
             text: root.controller.loadingText
@@ -177,7 +177,7 @@ Column {
                 onClicked: root.controller.handleRedeem()
             }
         }
-        Text {
+        QVText {
             objectName: "redeemMessage"
             visible: root.controller.redeemMessage !== ""
             text: root.controller.redeemMessage
@@ -186,7 +186,7 @@ Column {
             font.pixelSize: 12
             font.weight: Font.Medium
         }
-        Text {
+        QVText {
             objectName: "redeemError"
             visible: root.controller.redeemError !== ""
             text: root.controller.redeemError

@@ -54,7 +54,7 @@ Item {
             width: parent.width
             height: Math.max(refreshButton.height, root.chromed ? title.implicitHeight : 0)
 
-            Text {
+            QVText {
                 id: title
                 objectName: "serverSelectorTitle"
                 visible: root.chromed
@@ -105,7 +105,7 @@ Item {
             }
         }
 
-        Text {
+        QVText {
             objectName: "serverSelectorEmpty"
             visible: source.model.count === 0
             width: parent.width
@@ -160,7 +160,7 @@ Item {
                     color: Theme.color.greenDark
                 }
                 // Left-aligned in all the width the row can give, so it wraps only when it must.
-                Text {
+                QVText {
                     objectName: "serverSelectorFooterMessage"
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
@@ -243,7 +243,7 @@ Item {
                 radius: capsule.dotSize / 2
                 color: capsule.dot
             }
-            Text {
+            QVText {
                 id: label
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: capsule.fontSize
@@ -323,7 +323,7 @@ Item {
                     width: parent.width
                     spacing: 6
 
-                    Text {
+                    QVText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, parent.width - (regionChip.visible ? regionChip.width + 6 : 0))
                         elide: Text.ElideRight
@@ -346,7 +346,7 @@ Item {
                         color: Theme.color.torrelLeft
                     }
                 }
-                Text {
+                QVText {
                     width: parent.width
                     elide: Text.ElideRight
                     text: row.subtitle

@@ -46,14 +46,14 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        QVText {
             text: root.caption
             font.pixelSize: 11
             font.weight: Font.DemiBold
             font.letterSpacing: 0.6
             color: Theme.color.muted3
         }
-        Text {
+        QVText {
             objectName: "serverRowLabel"
             width: parent.width
             text: root.currentLabel

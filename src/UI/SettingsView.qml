@@ -202,7 +202,7 @@ Item {
                         onClicked: settings.billing.handleOpenBillingPortal()
                     }
                 }
-                Text {
+                QVText {
                     objectName: "billingError"
                     visible: settings.billing.billingError !== ""
                     width: parent.width
@@ -272,7 +272,7 @@ Item {
                         onClicked: settings.account.handleExport()
                     }
                 }
-                Text {
+                QVText {
                     objectName: "accountMessage"
                     visible: settings.account.accountMessage !== ""
                     width: parent.width

@@ -29,7 +29,7 @@ Row {
             color: Theme.color.greenDark
         }
         // On the badge's lower-right edge.
-        Text {
+        QVText {
             anchors.centerIn: parent
             anchors.horizontalCenterOffset: 12
             anchors.verticalCenterOffset: 12
@@ -44,7 +44,7 @@ Row {
         width: root.width - 28 - root.spacing
         spacing: 2
 
-        Text {
+        QVText {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.title
@@ -52,7 +52,7 @@ Row {
             font.weight: Font.DemiBold
             color: Theme.color.ink
         }
-        Text {
+        QVText {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.detail

@@ -23,7 +23,7 @@ QVModalCard {
         width: parent.width
         spacing: 14
 
-        Text {
+        QVText {
             objectName: "signOutMessage"
             width: parent.width
             wrapMode: Text.Wrap

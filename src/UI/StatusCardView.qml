@@ -41,7 +41,7 @@ Rectangle {
             width: parent.width
             height: headerText.implicitHeight
 
-            Text {
+            QVText {
                 id: headerText
                 objectName: "statusHeader"
                 text: root.card ? root.card.header : ""
@@ -73,7 +73,7 @@ Rectangle {
             }
         }
 
-        Text {
+        QVText {
             objectName: "statusTitle"
             width: parent.width
             text: root.card ? root.card.title : ""
@@ -84,7 +84,7 @@ Rectangle {
             elide: Text.ElideRight
         }
 
-        Text {
+        QVText {
             objectName: "statusMessage"
             visible: root.detail === "error" || root.detail === "hint"
             width: parent.width
@@ -127,7 +127,7 @@ Rectangle {
 
         height: Math.max(labelText.implicitHeight, valueText.implicitHeight)
 
-        Text {
+        QVText {
             id: labelText
             objectName: "statusRowLabel"
             anchors.verticalCenter: parent.verticalCenter
@@ -135,7 +135,7 @@ Rectangle {
             font.pixelSize: 12
             color: Theme.color.muted2
         }
-        Text {
+        QVText {
             id: valueText
             objectName: "statusRowValue"
             anchors.right: parent.right

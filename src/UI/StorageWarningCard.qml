@@ -35,6 +35,7 @@ QVModalCard {
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             text: root.message
+            textFormat: TextEdit.PlainText
             font.family: Theme.monospaceFamily
             font.pixelSize: 11
             color: Theme.color.red

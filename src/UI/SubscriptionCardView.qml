@@ -22,7 +22,7 @@ Rectangle {
         cornerRadius: root.radius
     }
 
-    component Caption: Text {
+    component Caption: QVText {
         font.pixelSize: 11
         font.weight: Font.DemiBold
         font.letterSpacing: 0.6
@@ -36,14 +36,14 @@ Rectangle {
         width: parent.width
         height: Math.max(factLabel.implicitHeight, factValue.implicitHeight)
 
-        Text {
+        QVText {
             id: factLabel
             anchors.verticalCenter: parent.verticalCenter
             text: parent.label
             font.pixelSize: 12
             color: Theme.color.muted2
         }
-        Text {
+        QVText {
             id: factValue
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -67,7 +67,7 @@ Rectangle {
             width: parent.width
             height: Math.max(planText.implicitHeight, pill.height)
 
-            Text {
+            QVText {
                 id: planText
                 objectName: "subscriptionPlan"
                 anchors.left: parent.left
@@ -91,7 +91,7 @@ Rectangle {
                 radius: height / 2
                 color: Qt.rgba(tone.r, tone.g, tone.b, 0.15)
 
-                Text {
+                QVText {
                     id: pillText
                     objectName: "subscriptionStatus"
                     anchors.centerIn: parent
@@ -134,7 +134,7 @@ Rectangle {
                     }
                 }
             }
-            Text {
+            QVText {
                 objectName: "subscriptionRemaining"
                 text: root.card ? root.card.remainingText : ""
                 font.pixelSize: 11
@@ -169,7 +169,7 @@ Rectangle {
         Caption {
             text: root.card ? root.card.caption : ""
         }
-        Text {
+        QVText {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.card ? root.card.title : ""
@@ -177,7 +177,7 @@ Rectangle {
             font.weight: Font.DemiBold
             color: Theme.color.ink
         }
-        Text {
+        QVText {
             width: parent.width
             wrapMode: Text.Wrap
             text: root.card ? root.card.message : ""
@@ -205,7 +205,7 @@ Rectangle {
         Caption {
             text: root.card ? root.card.caption : ""
         }
-        Text {
+        QVText {
             text: root.card ? root.card.title : ""
             font.pixelSize: 14
             color: Theme.color.muted

@@ -50,7 +50,7 @@ Rectangle {
                 width: parent.width - 36
                 spacing: 3
 
-                Text {
+                QVText {
                     objectName: "guideTitle"
                     width: parent.width
                     wrapMode: Text.Wrap
@@ -59,7 +59,7 @@ Rectangle {
                     font.weight: Font.ExtraBold
                     color: Theme.color.ink
                 }
-                Text {
+                QVText {
                     objectName: "guideInstruction"
                     width: parent.width
                     wrapMode: Text.Wrap

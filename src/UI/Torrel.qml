@@ -20,7 +20,7 @@ Item {
         radius: 20
         color: root.side === "right" ? Theme.color.green : Theme.color.torrelLeft
 
-        Text {
+        QVText {
             id: words
             objectName: "torrelText"
             x: 14

@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -34,6 +37,46 @@ protected:
     std::vector<TunnelStatus> seen;
     // Last, so that the provider goes first, before the client's objects.
     FakeTunnelProviderProcess provider;
+};
+
+// An owner of the provider's name that serves no calls at all and only sends the statuses it is told to.
+class BareProvider
+{
+public:
+    BareProvider()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                              QStringLiteral("qv-tests-bare-provider")))
+    {}
+    ~BareProvider()
+    {
+        m_bus.unregisterService(LinuxTunnelProviderBus::serviceName);
+        QDBusConnection::disconnectFromBus(QStringLiteral("qv-tests-bare-provider"));
+    }
+
+    bool ownTheName() { return m_bus.registerService(LinuxTunnelProviderBus::serviceName); }
+
+    // Sends the statuses in order, again until heard() holds: the client may learn of the new owner only
+    // after the first ones.
+    bool sendUntil(const QString &profile, std::initializer_list<int> statuses,
+                   const std::function<bool()> &heard)
+    {
+        int polls = 0;
+        return waitUntil([&] {
+            if (polls++ % 50 == 0) {
+                for (const int status : statuses) {
+                    QDBusMessage message = QDBusMessage::createSignal(
+                        LinuxTunnelProviderBus::objectPath, LinuxTunnelProviderBus::interfaceName,
+                        LinuxTunnelProviderBus::statusChangedSignal);
+                    message << profile << status;
+                    m_bus.send(message);
+                }
+            }
+            return heard();
+        });
+    }
+
+private:
+    QDBusConnection m_bus;
 };
 
 } // namespace
@@ -155,26 +198,35 @@ TEST_F(LinuxTunnelSystemBus, RemovalSucceedsWhenNoProviderServesTheStop)
     ASSERT_TRUE(provider.stop());
 
     // A bare owner of the provider's name reports the tunnel up but serves no calls at all.
-    QDBusConnection owner =
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("qv-tests-bare-provider"));
-    ASSERT_TRUE(owner.registerService(LinuxTunnelProviderBus::serviceName));
-    QDBusMessage up =
-        QDBusMessage::createSignal(LinuxTunnelProviderBus::objectPath, LinuxTunnelProviderBus::interfaceName,
-                                   LinuxTunnelProviderBus::statusChangedSignal);
-    up << profile->identifier() << static_cast<int>(TunnelStatus::connected);
-    // Sent again until heard: the client may learn of the new owner only after the first one.
-    int polls = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        if (polls++ % 50 == 0) {
-            owner.send(up);
-        }
-        return profile->connection()->status() == TunnelStatus::connected;
-    }));
+    BareProvider owner;
+    ASSERT_TRUE(owner.ownTheName());
+    ASSERT_TRUE(owner.sendUntil(profile->identifier(), {static_cast<int>(TunnelStatus::connected)},
+                                [&] { return profile->connection()->status() == TunnelStatus::connected; }));
 
     EXPECT_TRUE(runTask(system.removeProfile(profile)).value);
     EXPECT_EQ(profile->connection()->status(), TunnelStatus::invalid);
     EXPECT_TRUE(runTask(system.loadAllProfiles()).get().empty());
+}
 
-    owner.unregisterService(LinuxTunnelProviderBus::serviceName);
-    QDBusConnection::disconnectFromBus(QStringLiteral("qv-tests-bare-provider"));
+// A provider's status number outside the enumeration is refused like a wrong type: never announced.
+TEST_F(LinuxTunnelSystemBus, StatusNumbersOutOfRangeAreRefused)
+{
+    auto profile = system.makeProfile();
+    ASSERT_TRUE(runTask(system.saveProfile(profile)).value);
+    ASSERT_TRUE(provider.stop());
+    BareProvider owner;
+    ASSERT_TRUE(owner.ownTheName());
+    std::vector<int> announced;
+    const QObject context;
+    QObject::connect(&system, &TunnelSystem::statusDidChange, &context, [&](TunnelSession *session) {
+        announced.push_back(static_cast<int>(session->status()));
+    });
+
+    ASSERT_TRUE(owner.sendUntil(
+        profile->identifier(),
+        {std::numeric_limits<int>::max(), -5, 1000, 6, -1, static_cast<int>(TunnelStatus::connecting)},
+        [&] { return profile->connection()->status() == TunnelStatus::connecting; }));
+    for (const int status : announced) {
+        EXPECT_EQ(status, static_cast<int>(TunnelStatus::connecting));
+    }
 }

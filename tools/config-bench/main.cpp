@@ -1,5 +1,6 @@
 // Generates engine configurations of about 1, 10 and 50 MB and prints, per size, the time of
-// migrate + validate beside the time of one plain parse + compact serialisation of the same bytes.
+// migrate + validate beside the time of one plain parse + compact serialisation of the same bytes; then the
+// migration time of a 1.5 MB configuration whose outbounds all share one tag.
 //
 //   config-bench [repetitions]     (default 3; the best run of each measurement is printed)
 
@@ -136,6 +137,24 @@ QByteArray generateConfig(qsizetype targetBytes)
     return out;
 }
 
+// Many outbounds sharing one tag, and as many DNS rules naming it: each rule once walked every outbound
+// of the tag.
+QByteArray sharedTagConfig(qsizetype targetBytes)
+{
+    const int count = std::max<int>(4, int(targetBytes / 120));
+    QByteArray out = "{\"outbounds\":[";
+    for (int i = 0; i < count; ++i) {
+        out += (i ? "," : "") + QByteArray("{\"type\":\"trojan\",\"tag\":\"shared\",\"server\":\"node-") +
+               QByteArray::number(i) + ".example.net\",\"server_port\":443}";
+    }
+    out += "],\"dns\":{\"servers\":[{\"type\":\"local\",\"tag\":\"dns-local\"}],\"rules\":[";
+    for (int i = 0; i < count; ++i) {
+        out += (i ? "," : "") + QByteArray("{\"outbound\":\"shared\",\"server\":\"dns-local\"}");
+    }
+    out += "]}}";
+    return out;
+}
+
 double bestSeconds(int repetitions, const std::function<void()> &run)
 {
     double best = std::numeric_limits<double>::infinity();
@@ -196,5 +215,10 @@ int main(int argc, char **argv)
         // Make sure the generated configuration is one the client accepts.
         ConfigValidator().validate(ConfigNormalizer().migrate(legacy).document);
     }
+    const QByteArray shared = sharedTagConfig(1500 * 1000);
+    const ConfigNormalizer normalizer;
+    const double migration = bestSeconds(repetitions, [&] { normalizer.migrate(shared); });
+    std::printf("%-10s %8.2f MB  one tag shared by every outbound: migrate %8.1f ms\n", "shared",
+                shared.size() / 1e6, migration * 1e3);
     return 0;
 }

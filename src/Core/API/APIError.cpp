@@ -75,7 +75,14 @@ QString APIError::englishMessage() const
     case Kind::decoding:
         return QStringLiteral("we got an unexpected response. ") + m_detail.toLower();
     case Kind::transport:
-        return QStringLiteral("network hiccup. try again.");
+        switch (m_code) {
+        case QNetworkReply::TooManyRedirectsError:
+            return QStringLiteral("the server keeps redirecting. try again later.");
+        case QNetworkReply::SslHandshakeFailedError:
+            return QStringLiteral("the secure connection to the server failed.");
+        default:
+            return QStringLiteral("network hiccup. try again.");
+        }
     case Kind::unknown:
         return QStringLiteral("something went wrong. ") + m_detail.toLower();
     case Kind::notAuthenticated:
@@ -120,7 +127,14 @@ QString APIError::chineseMessage() const
     case Kind::decoding:
         return QStringLiteral("服务器返回了意外响应。") + m_detail;
     case Kind::transport:
-        return QStringLiteral("网络连接不稳定，请重试。");
+        switch (m_code) {
+        case QNetworkReply::TooManyRedirectsError:
+            return QStringLiteral("服务器反复重定向，请稍后再试。");
+        case QNetworkReply::SslHandshakeFailedError:
+            return QStringLiteral("无法与服务器建立安全连接。");
+        default:
+            return QStringLiteral("网络连接不稳定，请重试。");
+        }
     case Kind::unknown:
         return QStringLiteral("出现了一些问题。") + m_detail;
     case Kind::notAuthenticated:

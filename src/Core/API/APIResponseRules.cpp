@@ -62,7 +62,7 @@ APIError mapTransport(QNetworkReply::NetworkError code, bool timedOut, bool netw
         return networkReachable ? APIError::transport(code) : APIError::offline();
     // An untrusted, expired or misnamed certificate, or a protocol version one side refuses.
     case QNetworkReply::SslHandshakeFailedError:
-        return APIError::unknown(QStringLiteral("The secure connection to the server failed."));
+        return APIError::transport(code);
     default:
         return APIError::transport(code);
     }

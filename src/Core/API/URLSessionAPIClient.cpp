@@ -64,21 +64,29 @@ QCoro::Task<T> decoded(QCoro::Task<QByteArray> sending)
     co_return co_await decoding;
 }
 
-// Follows a redirect within the base URL's origin and refuses any other before a byte goes there. The
-// refusal is the redirect answer's status as a server error, never a success.
-std::shared_ptr<const std::optional<APIError>> guardRedirects(QNetworkReply *reply, const QUrl &base)
+// What the redirect guard saw: the refusal of a redirect to another origin (the redirect answer's status as
+// a server error, never a success), and how many redirects within the origin were followed.
+struct RedirectRecord
 {
-    auto refused = std::make_shared<std::optional<APIError>>();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, base, refused](const QUrl &target) {
+    std::optional<APIError> refused;
+    int followed = 0;
+};
+
+// Follows a redirect within the base URL's origin and refuses any other before a byte goes there.
+std::shared_ptr<const RedirectRecord> guardRedirects(QNetworkReply *reply, const QUrl &base)
+{
+    auto record = std::make_shared<RedirectRecord>();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, base, record](const QUrl &target) {
         if (APIResponseRules::sameOrigin(base, reply->url().resolved(target))) {
+            ++record->followed;
             emit reply->redirectAllowed();
             return;
         }
-        *refused = APIError::server(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                    std::nullopt);
+        record->refused = APIError::server(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                           std::nullopt);
         reply->abort();
     });
-    return refused;
+    return record;
 }
 
 bool networkReachable()
@@ -174,15 +182,15 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = method == "POST" ? m_session->post(request, body) : m_session->get(request);
     const OwnedReply release(reply);
-    const std::shared_ptr<const std::optional<APIError>> refusedRedirect = guardRedirects(reply, m_baseURL);
+    const std::shared_ptr<const RedirectRecord> redirects = guardRedirects(reply, m_baseURL);
     // Our own time-out, so that it runs on the injected clock and is told apart from other aborts.
     auto reading = readReplyWithin(reply, m_clock, {requestTimeout, true, maxAnswerBytes}, stop);
     const BoundedReply answer = co_await reading;
     if (!release) {
         throw APIError::transport(QNetworkReply::OperationCanceledError);
     }
-    if (*refusedRedirect) {
-        throw **refusedRedirect;
+    if (redirects->refused) {
+        throw *redirects->refused;
     }
     if (answer.end == BoundedReply::End::tooLarge) {
         throw APIError::decoding(QStringLiteral("The answer is larger than %1 bytes.").arg(maxAnswerBytes));
@@ -208,6 +216,10 @@ QCoro::Task<QByteArray> URLSessionAPIClient::execute(QNetworkRequest request, QB
         throw APIError::malformedResponse();
     }
     const int status = statusAttribute.toInt();
+    // Qt ends a redirect loop it gave up on with no error of its own and a status that is no answer.
+    if (redirects->followed > 0 && (status < 200 || (status >= 300 && status <= 399))) {
+        throw APIError::transport(QNetworkReply::TooManyRedirectsError);
+    }
     const QByteArray &data = answer.body;
     qCDebug(lcApi).noquote() << QStringLiteral("← %1 %2").arg(status).arg(path);
     logBody(data, path);

@@ -282,7 +282,9 @@ ConfigNormalizer::Migrated ConfigNormalizer::migrate(const QByteArray &data) con
                         }
                     }
                 }
-                for (const qsizetype i : byTag->value(targetTag)) {
+                // The first rule for a tag leaves every outbound of it with a resolver, so later rules for
+                // it have nothing left to do: taken out, many rules over one shared tag stay linear.
+                for (const qsizetype i : byTag->take(targetTag)) {
                     QJsonObject outbound = work.outbounds.at(i).toObject();
                     if (!outbound.contains("domain_resolver"_L1)) {
                         outbound.insert("domain_resolver"_L1, resolver);

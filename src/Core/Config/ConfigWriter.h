@@ -56,9 +56,13 @@ public:
 
 private:
     void removeLeftovers() const;
+    // Finishes or drops a rotation that a crash cut short.
+    void resumeRotation() const;
+    void finishRotation() const;
 
     QString m_currentURL;
     QString m_previousURL;
+    QString m_stagedPreviousURL;
     Rename m_rename;
     std::shared_ptr<ConfigFileEvents> m_events = std::make_shared<ConfigFileEvents>();
 };

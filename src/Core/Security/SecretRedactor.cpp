@@ -1,5 +1,6 @@
 #include "Core/Security/SecretRedactor.h"
 
+#include "Core/Security/SecretMembers.h"
 #include "Core/Utilities/Json.h"
 
 #include <QJsonArray>
@@ -17,9 +18,8 @@ QJsonValue scrub(const QJsonValue &value)
         const QJsonObject object = value.toObject();
         QJsonObject result;
         for (auto it = object.begin(); it != object.end(); ++it) {
-            result.insert(it.key(), SecretRedactor::secretKeys().contains(it.key().toLower())
-                                        ? QJsonValue(placeholder)
-                                        : scrub(it.value()));
+            result.insert(it.key(), SecretMembers::isSecretName(it.key()) ? QJsonValue(placeholder)
+                                                                          : scrub(it.value()));
         }
         return result;
     }
@@ -29,6 +29,10 @@ QJsonValue scrub(const QJsonValue &value)
             result.append(scrub(element));
         }
         return result;
+    }
+    // A text may itself hold JSON or form fields (an echoed request): their secret members are hidden too.
+    if (value.isString()) {
+        return SecretMembers::hideValues(value.toString());
     }
     return value;
 }
@@ -79,27 +83,23 @@ QString redactString(const QString &text)
     // One set per thread: the redactor is called from any thread.
     constexpr auto options = QRegularExpression::UseUnicodePropertiesOption;
     // Every character a bearer token may hold ("~", "+", "/" and trailing "=" too), so that no part of one
-    // stays behind the placeholder. The scheme name is caseless in HTTP.
+    // stays behind the placeholder. Scheme names are caseless in HTTP.
     thread_local const QRegularExpression bearer(QStringLiteral(R"((?i:bearer)\s+[A-Za-z0-9._~+/\-]+=*)"),
                                                  options);
-    thread_local const QRegularExpression basic(QStringLiteral(R"(Basic\s+[A-Za-z0-9+/=]+)"), options);
-    thread_local const QRegularExpression query(
-        QStringLiteral(R"(([?&](?:token|key|access_token|refresh_token|subscription_key)=)[^&\s]+)"),
-        options);
+    thread_local const QRegularExpression basic(QStringLiteral(R"((?i:basic)\s+[A-Za-z0-9+/=]+)"), options);
     thread_local const QRegularExpression uuid(
         QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
         options);
 
     // Never fail open: text that cannot be processed is not passed on.
-    if (!bearer.isValid() || !basic.isValid() || !query.isValid() || !uuid.isValid()) {
+    if (!bearer.isValid() || !basic.isValid() || !uuid.isValid()) {
         return placeholder;
     }
     try {
         // The matcher refuses text with a lone surrogate and then matches nothing at all.
-        QString result = withoutLoneSurrogates(text);
+        QString result = SecretMembers::hideValues(withoutLoneSurrogates(text));
         result.replace(bearer, QStringLiteral("Bearer REDACTED"));
         result.replace(basic, QStringLiteral("Basic REDACTED"));
-        result.replace(query, QStringLiteral("\\1REDACTED"));
         result.replace(uuid, placeholder);
         return result;
     } catch (...) {

@@ -8,11 +8,11 @@
 // Pure functions, callable from any thread.
 namespace SecretRedactor {
 
-// JSON member names (compared in lower case) whose values are always hidden.
+// JSON member names whose values are always hidden (compared as SecretMembers::isSecretName does).
 const QSet<QString> &secretKeys();
 
-// Free text: bearer and basic credentials, token-like query values and every UUID. Never passes text it
-// could not process: that gives "REDACTED" alone.
+// Free text: bearer and basic credentials, the values of secret-named members in any JSON, form or query
+// text within it, and every UUID. Never passes text it could not process: that gives "REDACTED" alone.
 QString redactString(const QString &text);
 // A JSON body, pretty-printed with sorted keys and every secret member's value replaced. Never fails:
 // "<empty>", "<non-json bytes>" or "<unrepresentable>" when the body cannot be shown. A bare scalar

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -68,15 +69,6 @@ void syncDirectory(const QString &directory)
     }
 }
 
-bool systemRename(const QString &from, const QString &to, QString *error)
-{
-    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 FileOperationError::FileOperationError(QString operation, QString path, int errorNumber)
@@ -98,16 +90,21 @@ QString FileOperationError::description() const
 
 namespace SecureFile {
 
-QByteArray readIfPresent(const QString &path)
+QByteArray read(const QString &path)
 {
-    struct stat info
-    {};
-    if (::lstat(nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        return {};
-    }
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a named pipe someone put there would otherwise hold the reader forever.
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throw FileOperationError(QStringLiteral("open"), path, errno);
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0) {
+        throw FileOperationError(QStringLiteral("read"), path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileOperationError(QStringLiteral("refuse"), path, QStringLiteral("Not a regular file"));
     }
     QByteArray contents;
     char buffer[16384];
@@ -117,17 +114,24 @@ QByteArray readIfPresent(const QString &path)
             if (errno == EINTR) {
                 continue;
             }
-            const int error = errno;
-            ::close(fd);
-            throw FileOperationError(QStringLiteral("read"), path, error);
+            throw FileOperationError(QStringLiteral("read"), path, errno);
         }
         if (got == 0) {
             break;
         }
         contents.append(buffer, got);
     }
-    ::close(fd);
     return contents;
+}
+
+QByteArray readIfPresent(const QString &path)
+{
+    struct stat info
+    {};
+    if (::lstat(nativePath(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        return {};
+    }
+    return read(path);
 }
 
 void createDirectory(const QString &path)
@@ -203,6 +207,15 @@ QString writeTemporary(const QString &path, const QByteArray &bytes, const QStri
     return temporary;
 }
 
+bool renameEntry(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
 void promote(const QString &temporary, const QString &path, const Rename &rename)
 {
     QString error;
@@ -212,7 +225,7 @@ void promote(const QString &temporary, const QString &path, const Rename &rename
         ::unlink(nativePath(temporary).constData());
         throw;
     }
-    if (!(rename ? rename : Rename(systemRename))(temporary, path, &error)) {
+    if (!(rename ? rename : Rename(renameEntry))(temporary, path, &error)) {
         ::unlink(nativePath(temporary).constData());
         throw FileOperationError(QStringLiteral("rename"), path, error);
     }

@@ -49,6 +49,9 @@ enum class Permissions {
     standard,
 };
 
+// The whole file. Anything but a regular file (a named pipe, a device, a folder) is refused without
+// waiting on it. Throws FileOperationError, also when nothing is at path.
+QByteArray read(const QString &path);
 // The whole file, or empty when nothing is at path (a store reads a missing and an empty file alike). A
 // path that cannot be examined counts as present, so that the read reports why. Throws FileOperationError.
 QByteArray readIfPresent(const QString &path);
@@ -64,6 +67,8 @@ void refuseSymbolicLink(const QString &path);
 // missing (0700, failure ignored). Throws FileOperationError; nothing is left behind on failure.
 QString writeTemporary(const QString &path, const QByteArray &bytes, const QString &tempPrefix,
                        Permissions permissions = Permissions::ownerOnly);
+// The file system's own rename, as a Rename.
+bool renameEntry(const QString &from, const QString &to, QString *error);
 // Renames the complete temporary file over path (refusing a link there), so that path holds either the
 // old or the new contents at every moment. Throws FileOperationError and removes temporary on failure.
 // rename defaults to the file system's own.

@@ -35,12 +35,6 @@ struct NormalizeResult
     std::exception_ptr error;
 };
 
-ConfigFileError fileError(const QFileDevice &file, const QString &action, const QString &path)
-{
-    return ConfigFileError(static_cast<int>(file.error()),
-                           QStringLiteral("couldn't %1 %2: %3").arg(action, path, file.errorString()));
-}
-
 } // namespace
 
 QCoro::Task<ConnectionController::ProfileConfiguration>
@@ -169,14 +163,11 @@ QCoro::Task<QByteArray> ConnectionController::readConfigBlob(QString url)
 {
     const auto work = [url] {
         ReadResult out;
-        QFile file(url);
-        if (!file.open(QIODevice::ReadOnly)) {
-            out.error = fileError(file, QStringLiteral("read"), url);
-            return out;
-        }
-        out.data = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            out.error = fileError(file, QStringLiteral("read"), url);
+        try {
+            out.data = SecureFile::read(url);
+        } catch (const FileOperationError &error) {
+            out.error = ConfigFileError(QFileDevice::ReadError,
+                                        QStringLiteral("couldn't read %1: %2").arg(url, error.reason()));
         }
         return out;
     };
@@ -213,12 +204,13 @@ QCoro::Task<void> ConnectionController::persistRepairedConfig(QByteArray data, Q
     // The lock is taken and released on the worker, never held across a suspension of the main thread.
     const auto work = [data, url, replaced, &writerLock] {
         const std::lock_guard lock(writerLock);
-        {
-            QFile current(url);
+        try {
             // The pipeline wrote a newer configuration meanwhile: it is already migrated, keep it.
-            if (!current.open(QIODevice::ReadOnly) || current.readAll() != replaced) {
+            if (SecureFile::read(url) != replaced) {
                 return std::optional<ConfigFileError>();
             }
+        } catch (const FileOperationError &) {
+            return std::optional<ConfigFileError>();
         }
         try {
             SecureFile::writeAtomically(url, data, ConfigWriter::currentTemporaryPrefix);

@@ -34,11 +34,14 @@ QString ensureDirectories()
         const QByteArray native = QFile::encodeName(entry);
         struct stat info
         {};
-        if (::stat(native.constData(), &info) != 0) {
+        if (::lstat(native.constData(), &info) != 0) {
             SecureFile::createDirectory(entry);
+        } else if (!S_ISDIR(info.st_mode)) {
+            // Whatever else stands there (a file, a link with its target) is someone else's: left untouched,
+            // so that the writes into it fail.
+            continue;
         }
-        // Also past the umask; whatever already stands there, a file included, is narrowed, never replaced,
-        // and a link someone put there is left alone together with its target.
+        // Also past the umask.
         SecureFile::setPermissions(entry, ownerOnly);
     }
     return root;

@@ -9,8 +9,8 @@ namespace FilePaths {
 // The absolute path of the application-support directory, without a trailing slash. Creates nothing.
 QString applicationSupport();
 // Makes sure the application-support directory and its "config", "logs" and "cache" entries exist, owned
-// by the user alone (0700). An entry that cannot be created or changed is left as it is; the caller finds
-// out when it writes. Returns applicationSupport().
+// by the user alone (0700). An entry that cannot be created, or that is not a folder, is left as it is; the
+// caller finds out when it writes. Returns applicationSupport().
 QString ensureDirectories();
 
 } // namespace FilePaths

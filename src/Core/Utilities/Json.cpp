@@ -5,6 +5,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,9 +13,83 @@ namespace Json {
 
 namespace {
 
-// nullopt when bytes hold exactly one well-formed JSON value in valid UTF-8; otherwise the reason. The DOM
-// parser checks the whole document (the On-Demand one only what it visits).
-std::optional<QString> strictSyntaxError(const QByteArray &bytes)
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether [begin, end) is one number in RFC 8259's grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumber(const char *begin, const char *end)
+{
+    const char *p = begin;
+    const auto digits = [&] {
+        const char *start = p;
+        while (p < end && isDigit(*p)) {
+            ++p;
+        }
+        return p > start;
+    };
+    if (p < end && *p == '-') {
+        ++p;
+    }
+    if (p < end && *p == '0') {
+        ++p;
+    } else if (!digits()) {
+        return false;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (!digits()) {
+            return false;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        if (!digits()) {
+            return false;
+        }
+    }
+    return p == end;
+}
+
+// The bytes with every number outside strings written as "0" padded with blanks to its length: valid
+// exactly when the bytes are. nullopt when a number is malformed.
+std::optional<QByteArray> withPlainNumbers(QByteArray bytes)
+{
+    const auto isNumberByte = [](char c) {
+        return isDigit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
+    char *const end = bytes.data() + bytes.size();
+    bool inString = false;
+    for (char *p = bytes.data(); p < end; ++p) {
+        if (inString) {
+            if (*p == '\\') {
+                ++p;
+            } else if (*p == '"') {
+                inString = false;
+            }
+        } else if (*p == '"') {
+            inString = true;
+        } else if (*p == '-' || isDigit(*p)) {
+            char *last = p;
+            while (last < end && isNumberByte(*last)) {
+                ++last;
+            }
+            if (!isNumber(p, last)) {
+                return std::nullopt;
+            }
+            *p = '0';
+            std::fill(p + 1, last, ' ');
+            p = last - 1;
+        }
+    }
+    return bytes;
+}
+
+std::optional<QString> simdjsonError(const QByteArray &bytes)
 {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -24,6 +99,23 @@ std::optional<QString> strictSyntaxError(const QByteArray &bytes)
         return QString::fromLatin1(simdjson::error_message(error));
     }
     return std::nullopt;
+}
+
+// nullopt when bytes hold exactly one well-formed JSON value in valid UTF-8; otherwise the reason. The DOM
+// parser checks the whole document (the On-Demand one only what it visits), but it also refuses numbers
+// beyond its own range (integers past 64 bits): a refused document is checked again with its numbers
+// checked alone and made plain.
+std::optional<QString> strictSyntaxError(const QByteArray &bytes)
+{
+    const std::optional<QString> error = simdjsonError(bytes);
+    if (!error) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> plain = withPlainNumbers(bytes);
+    if (!plain) {
+        return QStringLiteral("malformed number");
+    }
+    return simdjsonError(*plain);
 }
 
 } // namespace

@@ -2,7 +2,7 @@ import QtQuick
 import Quorvane.UI.Components
 
 // The small caption above a form field; its letter case is kept as given.
-Text {
+QVText {
     color: Theme.color.muted2
     font.pixelSize: 11
     font.weight: Font.Medium

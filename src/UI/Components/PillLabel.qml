@@ -25,7 +25,7 @@ Item {
             size: root.font.pixelSize
             color: root.color
         }
-        Text {
+        QVText {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: root.font

@@ -49,7 +49,7 @@ Item {
         width: Math.max(0, chevron.x - 32 - x)
         spacing: 2
 
-        Text {
+        QVText {
             objectName: "actionRowTitle"
             width: parent.width
             text: root.title
@@ -58,7 +58,7 @@ Item {
             font.weight: Font.Medium
             wrapMode: Text.Wrap
         }
-        Text {
+        QVText {
             objectName: "actionRowSubtitle"
             visible: root.subtitle !== ""
             width: parent.width

@@ -2,7 +2,7 @@ import QtQuick
 import Quorvane.UI.Components
 
 // A design symbol ("power", "chevron.right") drawn from the icon font, in a square of `size`.
-Text {
+QVText {
     id: root
 
     property string name

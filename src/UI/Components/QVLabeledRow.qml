@@ -14,7 +14,7 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: label + " " + value
 
-    Text {
+    QVText {
         id: labelText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
@@ -22,7 +22,7 @@ Item {
         color: Theme.color.muted2
         font.pixelSize: 12
     }
-    Text {
+    QVText {
         id: valueText
         objectName: "labeledRowValue"
         anchors.right: parent.right

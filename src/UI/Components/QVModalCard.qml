@@ -34,7 +34,7 @@ Rectangle {
             width: parent.width
             height: Math.max(titleText.implicitHeight, root.closable ? 26 : 0)
 
-            Text {
+            QVText {
                 id: titleText
                 objectName: "modalCardTitle"
                 anchors.left: parent.left

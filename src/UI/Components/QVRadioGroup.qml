@@ -79,14 +79,14 @@ Column {
                     width: parent.width - 30
                     spacing: 2
 
-                    Text {
+                    QVText {
                         width: parent.width
                         text: entry.modelData.title
                         color: Theme.color.ink
                         font.pixelSize: 13
                         font.weight: Font.Medium
                     }
-                    Text {
+                    QVText {
                         objectName: "radioSubtitle" + entry.index
                         visible: !!entry.modelData.subtitle
                         width: parent.width

@@ -23,7 +23,7 @@ Column {
 
     spacing: 8
 
-    Text {
+    QVText {
         objectName: "sectionTitle"
         visible: root.title !== undefined && root.title !== null
         leftPadding: 4
@@ -90,7 +90,7 @@ Column {
         }
     }
 
-    Text {
+    QVText {
         objectName: "sectionFootnote"
         visible: root.subtitle !== ""
         width: root.width

@@ -45,7 +45,7 @@ Item {
             size: 14
             color: root.look.iconColor
         }
-        Text {
+        QVText {
             id: titleText
             objectName: "sidebarTitle"
             anchors.left: icon.right
@@ -89,7 +89,7 @@ Item {
             radius: height / 2
             color: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.18)
 
-            Text {
+            QVText {
                 id: badgeText
                 anchors.centerIn: parent
                 text: root.hasBadge ? String(root.item.badge) : ""

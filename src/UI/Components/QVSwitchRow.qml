@@ -31,7 +31,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        QVText {
             objectName: "switchRowTitle"
             width: parent.width
             text: root.title
@@ -39,7 +39,7 @@ Item {
             font.pixelSize: 13
             wrapMode: Text.Wrap
         }
-        Text {
+        QVText {
             objectName: "switchRowSubtitle"
             visible: root.subtitle !== ""
             width: parent.width

@@ -101,7 +101,7 @@ Rectangle {
                         size: 12
                         color: tab.tint
                     }
-                    Text {
+                    QVText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: tab.modelData.label
                         color: tab.tint

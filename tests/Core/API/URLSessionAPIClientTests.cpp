@@ -407,6 +407,15 @@ TEST_F(URLSessionAPIClientTests, RedirectsToAnotherOriginAreRefusedBeforeAnythin
     }
 }
 
+// Qt gives up on a loop with no error and a status of 100, which read "server error (100): .".
+TEST_F(URLSessionAPIClientTests, ARedirectLoopWithinTheOriginIsTold)
+{
+    service.respond("GET", "/api/v1/servers", redirectTo(302, "/api/v1/servers-a"));
+    service.respond("GET", "/api/v1/servers-a", redirectTo(307, "/api/v1/servers"));
+    EXPECT_EQ(apiErrorOf(runTask(client.fetchServers("tok", "d"))),
+              APIError::transport(QNetworkReply::TooManyRedirectsError));
+}
+
 TEST_F(URLSessionAPIClientTests, RedirectsWithinTheServiceOriginAreFollowed)
 {
     service.respond("GET", "/api/v1/servers", redirectTo(302, "/api/v1/servers-moved"));
@@ -619,7 +628,7 @@ TEST(URLSessionAPIClientTlsTests, TrustsOnlyTheAuthorityItIsGiven)
     // A certificate that is not trusted says the secure connection failed, not "network hiccup".
     URLSessionAPIClient untrusting(service.baseURL(), &otherManager);
     const auto refused = runTask(untrusting.fetchServers("t", "d"));
-    EXPECT_EQ(apiErrorOf(refused), APIError::unknown("The secure connection to the server failed."));
+    EXPECT_EQ(apiErrorOf(refused), APIError::transport(QNetworkReply::SslHandshakeFailedError));
     EXPECT_EQ(service.requests().size(), 1);
 }
 
@@ -640,7 +649,7 @@ TEST(APIResponseRulesTests, TransportCodesTellTimeOutOfflineAndOtherFailuresApar
     // Qt reports every refused certificate (untrusted, expired, another host's) and a refused protocol
     // version alike.
     EXPECT_EQ(APIResponseRules::mapTransport(R::SslHandshakeFailedError, false, true),
-              APIError::unknown("The secure connection to the server failed."));
+              APIError::transport(R::SslHandshakeFailedError));
     // An abort that was neither our time-out nor the caller's cancellation stays a transport failure.
     EXPECT_EQ(APIResponseRules::mapTransport(R::OperationCanceledError, false, true),
               APIError::transport(R::OperationCanceledError));

@@ -2,6 +2,8 @@
 #include "Core/Config/JsonParseError.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,31 @@ const MigrationCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Steps, ConfigNormalizerTest, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Each rule used to walk every outbound of its tag again: thousands of rules over one shared tag took
+// minutes. The first rule naming a tag still wins on every outbound of it without a resolver.
+TEST(ConfigNormalizerScale, manyRulesOverOneSharedTagConvertInOnePass)
+{
+    constexpr int count = 20000;
+    QByteArray input = "{'outbounds':[{'type':'trojan','tag':'s','domain_resolver':{'server':'own'}}";
+    for (int i = 1; i < count; ++i) {
+        input += ",{'type':'trojan','tag':'s'}";
+    }
+    input += "],'dns':{'rules':[";
+    for (int i = 0; i < count; ++i) {
+        input += (i ? "," : "") + QByteArray("{'outbound':'s','server':'d") + QByteArray::number(i) + "'}";
+    }
+    input += "]}}";
+
+    const ConfigNormalizer::Migrated migrated = ConfigNormalizer().migrate(input.replace('\'', '"'));
+    const QJsonArray outbounds = migrated.document.object().value("outbounds").toArray();
+    ASSERT_EQ(outbounds.size(), count);
+    EXPECT_EQ(outbounds.first().toObject().value("domain_resolver").toObject().value("server"), "own");
+    for (qsizetype i = 1; i < outbounds.size(); ++i) {
+        ASSERT_EQ(outbounds.at(i).toObject().value("domain_resolver").toObject().value("server"), "d0") << i;
+    }
+    EXPECT_FALSE(migrated.document.object().value("dns").toObject().contains("rules"));
+}
 
 TEST(ConfigNormalizerFailures, bytesThatAreNotJsonThrowTheParserError)
 {

@@ -179,11 +179,14 @@ TEST_P(ConfigWriterRenameFaultTest, aFailedRenameKeepsACompleteCurrentFileAndLea
         put(previous(), "older");
     }
     const ConfigWriter writer(support(), [&](const QString &from, const QString &to, QString *error) {
+        const bool staged = QFileInfo(from).fileName().startsWith(QStringLiteral(".previous.json."));
+        // The copy of "current.json" is staged beside "previous.json" first, and becomes it last.
         const bool rotation =
-            QFileInfo(from).fileName().startsWith(QStringLiteral(".previous.json.")) && to == previous();
+            staged && QFileInfo(to).fileName().startsWith(QStringLiteral(".previous.json."));
         const bool promotion =
             QFileInfo(from).fileName().startsWith(QStringLiteral(".current.json.")) && to == current();
-        EXPECT_TRUE(rotation || promotion) << from.toStdString() << " -> " << to.toStdString();
+        EXPECT_TRUE(rotation || promotion || (staged && to == previous()))
+            << from.toStdString() << " -> " << to.toStdString();
         // A crash at any rename finds a complete current file wherever there was one.
         if (c.hasCurrent) {
             EXPECT_EQ(read(current()), QByteArray("old"));
@@ -214,14 +217,48 @@ TEST_P(ConfigWriterRenameFaultTest, aFailedRenameKeepsACompleteCurrentFileAndLea
 const RenameFault kRenameFaults[] = {
     // A failed rotation keeps both files as they were.
     {"rotation", true, true, true, "old", "older", true},
-    // The current file was copied, never moved: it stays, and previous.json already holds its copy.
-    {"promotionAfterRotation", true, true, false, "old", "old", false},
-    {"promotionAfterRotationWithoutPrevious", true, false, false, "old", "old", false},
+    // The current file was copied, never moved: it stays, and so does previous.json, which must keep holding
+    // what "current.json" replaced, not a copy of it.
+    {"promotionAfterRotation", true, true, false, "old", "older", false},
+    {"promotionAfterRotationWithoutPrevious", true, false, false, "old", nullptr, false},
     // Without a current file there is nothing to rotate: an older previous.json stays as it is.
     {"promotionWithoutCurrent", false, true, false, nullptr, "older", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConfigWriterRenameFaultTest, ::testing::ValuesIn(kRenameFaults),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The process stops dead (as under kill -9) at one rename of a rotation: whatever the point, the next
+// writer finds the rotation complete or not begun, and "previous.json" holds what "current.json" replaced.
+TEST_F(ConfigWriterTest, aRotationCutShortAtAnyRenameIsFinishedOrDropped)
+{
+    struct Crash
+    {};
+    for (int crashAt = 1; crashAt <= 3; ++crashAt) {
+        SCOPED_TRACE(crashAt);
+        ConfigWriter(support()).deleteAll();
+        ConfigWriter(support()).write("A");
+        ConfigWriter(support()).write("B");
+        int renames = 0;
+        const ConfigWriter crashing(support(), [&](const QString &from, const QString &to, QString *error) {
+            if (++renames == crashAt) {
+                throw Crash{};
+            }
+            return SecureFile::renameEntry(from, to, error);
+        });
+        EXPECT_THROW(crashing.write("C"), Crash);
+
+        const ConfigWriter restarted(support());
+        const auto pair = std::make_pair(read(current()), read(previous()));
+        EXPECT_TRUE(
+            (pair == std::make_pair(std::optional(QByteArray("B")), std::optional(QByteArray("A")))) ||
+            (pair == std::make_pair(std::optional(QByteArray("C")), std::optional(QByteArray("B")))))
+            << pair.first.value_or("-").toStdString() << " / " << pair.second.value_or("-").toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+        // The next write rotates from there.
+        restarted.write("D");
+        EXPECT_EQ(read(previous()), pair.first);
+    }
+}
 
 } // namespace

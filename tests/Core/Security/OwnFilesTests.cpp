@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 // Every writer of the client's own files (secrets, cached configuration, VPN profiles) behaves the same on a
 // full disk, before someone else's symbolic link, and after a write that a crash cut short.
@@ -40,6 +43,8 @@ struct WriterKind
     // Where the writer keeps its file, known before the writer exists.
     QString (*folder)();
     std::function<Writer()> make;
+    // Whether a write reads the file first.
+    bool readsItsFile = true;
 };
 
 QString ownDirectory()
@@ -86,7 +91,8 @@ const WriterKind kinds[] = {
          writer->write("{}");
          return Writer{writer->previousURL(),
                        [writer](const QString &version) { writer->write(version.toUtf8()); }};
-     }},
+     },
+     false},
     {"VPN profiles", QStringLiteral(".profiles.json.tmp.6F9619FF-8B86-D011-B42D-00C04FC964FF"), ownDirectory,
      [] {
          const QString path = ownDirectory() + QStringLiteral("/profiles.json");
@@ -183,6 +189,46 @@ TEST_P(OwnFilesTest, SomeoneElsesSymbolicLinkIsRefusedAndItsTargetLeftAlone)
     for (const QString &name : entries(folderOf(writer))) {
         EXPECT_FALSE(name.contains(QStringLiteral(".corrupt."))) << name.toStdString();
     }
+}
+
+// Opens a named pipe for writing now and then, which frees a reader blocked on it: a reader that waits
+// then fails the test instead of holding it forever.
+class PipeReleaser
+{
+public:
+    explicit PipeReleaser(const QString &path)
+        : m_thread([path = QFile::encodeName(path)](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd >= 0) {
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {}
+
+private:
+    std::jthread m_thread;
+};
+
+// A named pipe planted in place of the file used to hold the reader forever: it is refused at once, as an
+// error, and left where it is.
+TEST_P(OwnFilesTest, SomeoneElsesNamedPipeIsRefusedWithoutWaiting)
+{
+    if (!GetParam().readsItsFile) {
+        GTEST_SKIP() << "the file is only ever replaced";
+    }
+    const Writer writer = GetParam().make();
+    QFile::remove(writer.path);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(writer.path).constData(), 0600), 0);
+    const PipeReleaser releaser(writer.path);
+
+    EXPECT_ANY_THROW(writer.write(QStringLiteral("new")));
+    struct stat info
+    {};
+    ASSERT_EQ(::lstat(QFile::encodeName(writer.path).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_P(OwnFilesTest, TemporaryFilesOfAnInterruptedWriteAreRemovedWhenTheWriterStarts)

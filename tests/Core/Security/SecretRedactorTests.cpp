@@ -25,18 +25,55 @@ TEST(SecretRedactorTest, StringRedactionTable)
         {"AUTHORIZATION: BEARER eyJ.abc", "AUTHORIZATION: Bearer REDACTED"},
         {"bEaReR tok", "Bearer REDACTED"},
         {"Authorization: Basic dXNlcjpwYXNz==", "Authorization: Basic REDACTED"},
+        {"authorization: basic dXNlcjpwYXNz", "authorization: Basic REDACTED"},
+        {"AUTHORIZATION: BASIC dXNlcjpwYXNz", "AUTHORIZATION: Basic REDACTED"},
         {"GET /v1/config?token=abc123&page=2 HTTP/1.1", "GET /v1/config?token=REDACTED&page=2 HTTP/1.1"},
         {"/x?a=1&refresh_token=r.t&subscription_key=sk k",
          "/x?a=1&refresh_token=REDACTED&subscription_key=REDACTED k"},
         {"/x?key=v&access_token=a", "/x?key=REDACTED&access_token=REDACTED"},
-        // The name must follow ? or & directly, and matches exactly.
-        {"/x?mytoken=abc&Token=def", "/x?mytoken=abc&Token=def"},
+        // The name matches whole, in any letter case.
+        {"/x?mytoken=abc&Token=def", "/x?mytoken=abc&Token=REDACTED"},
         {"device E621E1F8-C36C-495A-93FC-0C247A3E6E5F and e621e1f8-c36c-495a-93fc-0c247a3e6e5f",
          "device REDACTED and REDACTED"},
         {"abcE621E1F8-C36C-495A-93FC-0C247A3E6E5F", "abcE621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
         {"Bearer E621E1F8-C36C-495A-93FC-0C247A3E6E5F", "Bearer REDACTED"},
         {"nothing secret here", "nothing secret here"},
         {"", ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
+    }
+}
+
+// A service that echoes a request puts its JSON or form body into an error message, raw or quoted.
+TEST(SecretRedactorTest, SecretMembersInsideFreeTextAreHidden)
+{
+    struct Case
+    {
+        const char *input;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {R"(APIError.server(status: 500, message: "{"refresh_token":"r.t-1","device_id":"d"}"))",
+         R"(APIError.server(status: 500, message: "{"refresh_token":"REDACTED","device_id":"d"}"))"},
+        // JSON quoted inside JSON, and that again: the value ends at the quote of its own depth.
+        {R"({"message":"{"Password" : "a\"b, c","n":1}"})",
+         R"({"message":"{"Password" : "REDACTED","n":1}"})"},
+        {R"(x "{"e":"{\"token\":\"t\\\"u\"}"}")", R"(x "{"e":"{\"token\":\"REDACTED\"}"}")"},
+        // Any letter case, camel case and dashes; bare, object and array values are hidden whole.
+        {R"({"AccessToken":"a","REFRESH-TOKEN":"b","pin":1234,"secret":{"x":"}"},"key":["k"]})",
+         R"({"AccessToken":"REDACTED","REFRESH-TOKEN":"REDACTED","pin":REDACTED,"secret":REDACTED,"key":REDACTED})"},
+        // Form text and a name followed by a quoted value.
+        {"grant_type=password&username=ann&PASSWORD=p%40ss w&client_secret=cs",
+         "grant_type=password&username=ann&PASSWORD=REDACTED w&client_secret=REDACTED"},
+        {R"(sent token: "tk" then token: expired)", R"(sent token: "REDACTED" then token: expired)"},
+        // A value left open is hidden to the end.
+        {R"(cut {"password":"hunter2 and more)", R"(cut {"password":"REDACTED)"},
+        {R"({"password":{"a":[1,{"b":"]"})", R"({"password":REDACTED)"},
+        // Names that are not secrets, and secret words that are not names, stay.
+        {R"({"email":"a@b.c","tokens":2,"note":"the token: expired"})",
+         R"({"email":"a@b.c","tokens":2,"note":"the token: expired"})"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
@@ -70,6 +107,10 @@ TEST(SecretRedactorTest, JsonSecretsAreReplacedAtAnyDepthByMemberNameOnly)
     EXPECT_EQ(SecretRedactor::redactJSON(body), expected);
     EXPECT_EQ(SecretRedactor::redactJSON(R"([{"API_KEY":null}])"),
               "[\n    {\n        \"API_KEY\": \"REDACTED\"\n    }\n]");
+    // Camel case too, and a text member that holds an echoed request.
+    EXPECT_EQ(
+        SecretRedactor::redactJSON(R"({"refreshToken":"r","error":"{\"password\":\"p\"}"})"),
+        "{\n    \"error\": \"{\\\"password\\\":\\\"REDACTED\\\"}\",\n    \"refreshToken\": \"REDACTED\"\n}");
 }
 
 TEST(SecretRedactorTest, TextWithALoneSurrogateIsStillRedacted)

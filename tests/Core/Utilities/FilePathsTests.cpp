@@ -79,7 +79,7 @@ TEST_F(FilePathsTest, EnsureDirectoriesNarrowsWhatExistsAndReplacesNothing)
     ASSERT_TRUE(QDir().mkpath(root + "/logs"));
     ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(root + "/logs").constData(), 0755), 0);
-    // A regular file where "config" belongs stays a file.
+    // A regular file where "config" belongs is someone else's: it stays a file, its mode untouched.
     QFile file(root + "/config");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
@@ -91,7 +91,7 @@ TEST_F(FilePathsTest, EnsureDirectoriesNarrowsWhatExistsAndReplacesNothing)
     EXPECT_EQ(permissions(root), 0700u);
     EXPECT_EQ(permissions(root + "/logs"), 0700u);
     EXPECT_TRUE(QFileInfo(root + "/config").isFile());
-    EXPECT_EQ(permissions(root + "/config"), 0700u);
+    EXPECT_EQ(permissions(root + "/config"), 0644u);
     EXPECT_TRUE(QFileInfo(root + "/cache").isDir());
 }
 

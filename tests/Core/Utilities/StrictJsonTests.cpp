@@ -47,6 +47,13 @@ const Malformed kMalformed[] = {
     {"comment", R"({"a":1 /* c */})"},
     {"unclosed", R"({"a":1)"},
     {"empty", ""},
+    // Beside a number past 64 bits, which is itself valid, every other fault is still found.
+    {"leading zero beside a big integer", R"({"a":100000000000000000000,"b":01})"},
+    {"minus alone beside a big integer", R"({"a":-100000000000000000000,"b":-})"},
+    {"invalid escape beside a big integer", R"({"a":100000000000000000000,"b":"\q"})"},
+    {"trailing garbage after a big integer", R"({"a":100000000000000000000} x)"},
+    {"big integers run together", R"({"a":100000000000000000000 100000000000000000000})"},
+    {"big integer with a trailing point", R"({"a":100000000000000000000.})"},
 };
 
 TEST(StrictJsonTest, EveryEntryPointRefusesMalformedDocuments)
@@ -84,6 +91,39 @@ TEST(StrictJsonTest, ValidDocumentsKeepTheirValues)
     // Bare scalars are whole documents too.
     EXPECT_EQ(Json::parseValue("\"x\""), QJsonValue("x"));
     EXPECT_EQ(Json::parseValue(" null "), QJsonValue(QJsonValue::Null));
+}
+
+// Numbers past 64 bits are valid JSON: one of them used to fail a whole answer or configuration, and the
+// client's own output of a large double ("1.8446744073709552e19" written as "18446744073709552000") was
+// refused by its own pipeline.
+TEST(StrictJsonTest, NumbersBeyondSixtyFourBitsAreAccepted)
+{
+    const QByteArray document =
+        R"({"a":100000000000000000000,"b":-100000000000000000000,)"
+        R"("c":18446744073709552000,"d":1.8446744073709552e19,)"
+        R"("e":123456789012345678901234567890.5E-3,"s":"100000000000000000000","l":[1e308]})";
+    QString error;
+    const QJsonDocument parsed = Json::parseDocument(document, &error);
+    ASSERT_FALSE(parsed.isNull()) << error.toStdString();
+    EXPECT_EQ(parsed.object().value("a").toDouble(), 1e20);
+    EXPECT_EQ(parsed.object().value("b").toDouble(), -1e20);
+    EXPECT_EQ(parsed.object().value("c").toDouble(), parsed.object().value("d").toDouble());
+    EXPECT_EQ(parsed.object().value("s").toString(), "100000000000000000000");
+    EXPECT_TRUE(Json::parseObject(document));
+    EXPECT_TRUE(Json::parseValue("100000000000000000000"));
+    EXPECT_NE(SecretRedactor::redactJSON(document), "<non-json bytes>");
+
+    // The configuration pipeline: unchanged bytes come back as they came in; rewritten ones, with the
+    // large double in Qt's own spelling, pass the pipeline again.
+    const QByteArray config = R"({"outbounds":[{"type":"direct","tag":"d","n":100000000000000000000}],)"
+                              R"("x":1.8446744073709552e19})";
+    EXPECT_EQ(ConfigNormalizer().normalize(config), config);
+    const QByteArray legacy = R"({"inbounds":[{"type":"tun"}],"outbounds":[{"type":"trojan","tag":"t"},)"
+                              R"({"type":"dns","tag":"dns"}],"x":1.8446744073709552e19})";
+    const QByteArray migrated = ConfigNormalizer().normalize(legacy);
+    EXPECT_TRUE(migrated.contains("18446744073709552000")) << migrated.toStdString();
+    EXPECT_EQ(ConfigNormalizer().normalize(migrated), migrated);
+    EXPECT_NO_THROW(ConfigValidator().validate(migrated));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ Rectangle {
 
     color: Theme.color.bg
 
-    Text {
+    QVText {
         x: 24
         y: 24
         text: root.language === "chinese" ? "设置" : "settings"

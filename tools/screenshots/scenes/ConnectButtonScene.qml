@@ -29,7 +29,7 @@ Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter
                     look: root.looks[index]
                 }
-                Text {
+                QVText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: root.names[index]
                     color: Theme.color.muted3

@@ -17,13 +17,13 @@ Rectangle {
         x: 24
         y: 24
         spacing: 8
-        Text {
+        QVText {
             text: root.t("dashboard", "主页")
             font.pixelSize: 28
             font.weight: Font.ExtraBold
             color: Theme.color.ink
         }
-        Text {
+        QVText {
             text: root.t("the screen beneath the scrim", "遮罩下面的页面")
             font.pixelSize: 13
             color: Theme.color.muted
@@ -40,7 +40,7 @@ Rectangle {
                 width: parent.width
                 spacing: 16
 
-                Text {
+                QVText {
                     width: parent.width
                     wrapMode: Text.Wrap
                     text: root.t("the tunnel will be disconnected and your saved login removed from this computer.",

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Finds secret-named members in free text (JSON, JSON quoted inside a message at any escape depth, form or
+// query fields) and hides their values. Pure; any thread.
+namespace SecretMembers {
+
+// Whether a member name names a secret: any letter case, "_" and "-" ignored ("refreshToken",
+// "REFRESH-TOKEN" and "refresh_token" alike).
+bool isSecretName(QStringView name);
+
+// The text with every secret-named member's value replaced by "REDACTED": a quoted value keeps its quotes,
+// an object or array value and a bare value are replaced whole. A value left open runs to the end.
+QString hideValues(const QString &text);
+
+} // namespace SecretMembers
