@@ -30,30 +30,14 @@ Item {
         }
     }
 
-    // The fill runs corner to corner of the square, fillStart at the top left. Such a diagonal gradient
-    // is the even mix of a horizontal and a vertical one, so it is drawn as two unrotated discs, whose
-    // edges stay smooth under every renderer (a rotated one is jagged under the software renderer).
-    Rectangle {
+    // The fill runs corner to corner of the square, fillStart at the top left: a picture drawn once,
+    // whose edge stays smooth under every renderer.
+    Image {
         objectName: "connectionDisc"
         anchors.fill: parent
-        radius: width / 2
-        antialiasing: true
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: root.look.fillStart }
-            GradientStop { position: 1; color: root.look.fillEnd }
-        }
-
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            antialiasing: true
-            opacity: 0.5
-            gradient: Gradient {
-                GradientStop { position: 0; color: root.look.fillStart }
-                GradientStop { position: 1; color: root.look.fillEnd }
-            }
-        }
+        sourceSize: Qt.size(width, height)
+        source: Discs.source(root.look.fillStart, root.look.fillEnd)
+        smooth: true
     }
 
     Rectangle {
