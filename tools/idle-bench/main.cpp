@@ -204,16 +204,17 @@ void printRow(const QString &what, const IdleFigures &figures)
     }
 }
 
-double ratio(double value, double base)
+// "n/a" where the bare window used nothing to divide by.
+QByteArray ratio(double value, double base)
 {
-    return base > 0 ? value / base : 0;
+    return base > 0 ? QByteArray::number(value / base, 'f', 2) + 'x' : QByteArrayLiteral("n/a");
 }
 
 void printRatios(const QString &what, const IdleFigures &client, const IdleFigures &base)
 {
-    std::printf("  %-40s %8.2fx CPU       %8.2fx wake-ups   %6.2f vs %.2f frames/s\n", qPrintable(what),
-                ratio(client.cpuSecondsPerMinute, base.cpuSecondsPerMinute),
-                ratio(client.wakeUpsPerSecond, base.wakeUpsPerSecond), client.framesPerSecond,
+    std::printf("  %-40s %9s CPU       %9s wake-ups   %6.2f vs %.2f frames/s\n", qPrintable(what),
+                ratio(client.cpuSecondsPerMinute, base.cpuSecondsPerMinute).constData(),
+                ratio(client.wakeUpsPerSecond, base.wakeUpsPerSecond).constData(), client.framesPerSecond,
                 base.framesPerSecond);
 }
 
