@@ -42,4 +42,13 @@ QString userText(const std::exception_ptr &error, AppLanguage language)
     }
 }
 
+QString signInText(const std::exception_ptr &error, AppLanguage language)
+{
+    if (isUnauthorized(error)) {
+        return AppLanguages::text(language, QStringLiteral("wrong email or password."),
+                                  QStringLiteral("邮箱或密码错误。"));
+    }
+    return userText(error, language);
+}
+
 } // namespace AppStateErrors

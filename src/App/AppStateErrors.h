@@ -19,5 +19,7 @@ bool isUnauthorized(const std::exception_ptr &error);
 bool isUpgradeRequired(const std::exception_ptr &error);
 // The text a person is shown: the service's own message for an APIError, else the error's description.
 QString userText(const std::exception_ptr &error, AppLanguage language);
+// The same on the sign-in screen, where a 401 answers the credentials just typed, not a session.
+QString signInText(const std::exception_ptr &error, AppLanguage language);
 
 } // namespace AppStateErrors

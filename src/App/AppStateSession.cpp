@@ -23,7 +23,7 @@ QCoro::Task<void> AppState::login(QString email, QString password)
     }
     // On success the new session's generation was raised when the session reported signed in.
     if (failure) {
-        setLoginErrorMessage(AppStateErrors::userText(failure, resolvedLanguage()));
+        setLoginErrorMessage(AppStateErrors::signInText(failure, resolvedLanguage()));
     }
     setIsAuthenticating(false);
 }

@@ -20,24 +20,31 @@
 
 #include <cstdio>
 
-// Declared in the order they are made; they go in the reverse order, so the engine and its bindings go
-// before the state they read, and the state before the services it was given.
+// Declared in the order start() makes them, so that they go in the reverse order: the engine and its
+// bindings before the state they read, the state before the delegate and the services it was given.
 struct ClientProgram::Parts
 {
     // Exports ask where to save through the desktop's dialog.
     DesktopSaveDialog saveDialog;
+    QNetworkAccessManager network;
     std::unique_ptr<DemoFolder> demoFolder;
     std::unique_ptr<SingleInstanceGuard> instance;
     std::unique_ptr<AppDelegate> delegate;
-    QNetworkAccessManager network;
     std::unique_ptr<AppState> state;
     std::unique_ptr<QQmlApplicationEngine> engine;
 
     Parts() { SaveDialog::setCurrent(&saveDialog); }
     ~Parts()
     {
+        // Made last, from the window and the state: the tray item reads the state.
+        if (delegate) {
+            delegate->detach();
+        }
         engine.reset();
         InterfaceEngine::setAppState(nullptr);
+        // What the views and the tray left to go later (replaced menus, unloaded pop-ups): no event loop
+        // runs any more to take it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SaveDialog::setCurrent(nullptr);
     }
 };

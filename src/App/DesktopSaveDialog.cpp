@@ -2,20 +2,40 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStandardPaths>
 
-std::optional<QString> DesktopSaveDialog::choosePath(const QString &proposedName)
+namespace {
+
+std::optional<QString> chosenPath(const QFileDialog &dialog)
 {
-    QFileDialog dialog;
-    configure(dialog, proposedName);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) {
         return std::nullopt;
     }
     return chosen.first();
+}
+
+} // namespace
+
+void DesktopSaveDialog::choosePath(const QString &proposedName, QObject &asker, Answer answer)
+{
+    auto *dialog = new QFileDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    configure(*dialog, proposedName);
+    // Modal to the whole application, but shown, not run: exec() would spin an event loop under the
+    // handler of the view that asked, which may be deleted meanwhile.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const QPointer<QObject> guard(&asker);
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, guard, answer = std::move(answer)](int result) {
+                         if (guard) {
+                             answer(result == QDialog::Accepted ? chosenPath(*dialog) : std::nullopt);
+                         }
+                     });
+    // Nobody is left to write what would be chosen.
+    QObject::connect(&asker, &QObject::destroyed, dialog, &QFileDialog::reject);
+    dialog->show();
 }
 
 void DesktopSaveDialog::configure(QFileDialog &dialog, const QString &proposedName)

@@ -4,16 +4,16 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
-#include <csignal>
-
-#include <unistd.h>
-
-QuitCoordinator::QuitCoordinator(Callbacks callbacks, QObject *parent)
-    : QObject(parent), m_callbacks(std::move(callbacks))
+QuitCoordinator::QuitCoordinator(Callbacks callbacks, Clock &clock, QObject *parent)
+    : QObject(parent), m_callbacks(std::move(callbacks)), m_clock(clock)
 {}
 
-QuitCoordinator::~QuitCoordinator() = default;
+QuitCoordinator::~QuitCoordinator()
+{
+    m_signalLimit.cancel();
+}
 
 TerminateReply QuitCoordinator::applicationShouldTerminate()
 {
@@ -35,7 +35,7 @@ TerminateReply QuitCoordinator::requestQuit()
     }
     const TerminateReply reply = applicationShouldTerminate();
     if (reply == TerminateReply::terminateNow) {
-        m_callbacks.terminate();
+        terminate();
     }
     return reply;
 }
@@ -47,10 +47,9 @@ void QuitCoordinator::replyToApplicationShouldTerminate(bool shouldTerminate)
     }
     if (shouldTerminate) {
         m_phase = Phase::ending;
-        m_callbacks.terminate();
+        terminate();
     } else {
         m_phase = Phase::running;
-        m_signalled = false;
     }
 }
 
@@ -64,7 +63,7 @@ bool QuitCoordinator::watchTerminationSignals()
 {
     if (!m_signals) {
         m_signals = std::make_unique<TerminationSignals>();
-        connect(m_signals.get(), &TerminationSignals::received, this, &QuitCoordinator::onTerminationSignal);
+        connect(m_signals.get(), &TerminationSignals::received, this, [this] { onTerminationSignal(); });
     }
     return m_signals->isActive();
 }
@@ -95,22 +94,33 @@ bool QuitCoordinator::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-void QuitCoordinator::onTerminationSignal(int signalNumber)
+void QuitCoordinator::onTerminationSignal()
 {
-    if (m_signalled && m_phase != Phase::running) {
-        m_callbacks.endAtOnce(signalNumber);
+    const bool tunnelInUse = quitDecision(m_callbacks.readState()) == TerminateReply::terminateLater;
+    // A further signal does not wait for the tunnel either.
+    if (m_signalled || !tunnelInUse || !m_callbacks.disconnect) {
+        m_phase = Phase::ending;
+        terminate();
         return;
     }
     m_signalled = true;
-    // A quit already under way finishes in order; only a further signal cuts it short.
-    if (m_phase != Phase::ending) {
-        requestQuit();
-    }
+    m_phase = Phase::ending;
+    const QPointer<QuitCoordinator> self(this);
+    const auto end = [self] {
+        if (self) {
+            self->terminate();
+        }
+    };
+    m_signalLimit = m_clock.singleShot(signalDisconnectLimit, end);
+    m_callbacks.disconnect(end);
 }
 
-void QuitCoordinator::dieOfSignal(int signalNumber)
+void QuitCoordinator::terminate()
 {
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-    ::_exit(128 + signalNumber);
+    if (m_terminated) {
+        return;
+    }
+    m_terminated = true;
+    m_signalLimit.cancel();
+    m_callbacks.terminate();
 }

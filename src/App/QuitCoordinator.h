@@ -1,9 +1,11 @@
 #pragma once
 
 #include "App/QuitDecision.h"
+#include "Core/Concurrency/Clock.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,9 +14,11 @@ class QCoreApplication;
 class TerminationSignals;
 
 // The one place every request to quit goes through: the tray's quit, Ctrl+Q, a quit the application
-// receives from elsewhere (the platform, the session manager), SIGINT and SIGTERM. Each is granted at
-// once or held by quitDecision; a held quit waits for the quit card's answer. A second SIGINT or SIGTERM
-// while a quit is held or under way ends the process at once.
+// receives from elsewhere (the platform, the session manager), SIGTERM, SIGINT and SIGHUP. A request is
+// granted at once or held by quitDecision; a held quit waits for the quit card's answer. A signal asks
+// nobody: whoever sent it (a session's end, a shutdown, a service manager) waits a limited time and then
+// kills, so it takes the tunnel down for at most signalDisconnectLimit and ends the event loop, and a
+// further signal ends it at once. Either way the program is taken down in order.
 class QuitCoordinator final : public QObject
 {
     Q_OBJECT
@@ -29,11 +33,15 @@ public:
         // Ends the process the ordinary way: the event loop returns. QCoreApplication::exit(0), not quit():
         // quit() goes back through this rule.
         std::function<void()> terminate;
-        // Ends the process at once, on a repeated signal; by default it dies of that signal.
-        std::function<void(int signalNumber)> endAtOnce = dieOfSignal;
+        // Takes the tunnel down and calls done once it is down; for a signal's quit. None: nothing to take
+        // down.
+        std::function<void(std::function<void()> done)> disconnect;
     };
 
-    explicit QuitCoordinator(Callbacks callbacks, QObject *parent = nullptr);
+    // A signal's quit waits this long at most for the tunnel to go down.
+    static constexpr std::chrono::seconds signalDisconnectLimit{3};
+
+    explicit QuitCoordinator(Callbacks callbacks, Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~QuitCoordinator() override;
 
     // A request to quit from the interface: terminate() at once, or held with holdTermination().
@@ -46,7 +54,8 @@ public:
     // Quit events the application receives (QCoreApplication::quit(), the platform's requests) pass
     // through the rule; a held one is refused. The event loop's end marks the process as ending.
     void watchApplication(QCoreApplication &application);
-    // SIGINT and SIGTERM become requests to quit. False when the handlers could not be installed.
+    // SIGTERM, SIGINT and SIGHUP end the process without asking. False when the handlers could not be
+    // installed.
     bool watchTerminationSignals();
     // The session manager's end-of-session request: true when the session's end should be cancelled
     // because the quit is held. mayInteract asks the session manager whether the user may be asked; it
@@ -55,18 +64,21 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    static void dieOfSignal(int signalNumber);
-
 private:
     enum class Phase { running, held, ending };
 
     // Applies the rule: holds the quit or marks the process as ending, without ending it.
     TerminateReply applicationShouldTerminate();
-    void onTerminationSignal(int signalNumber);
+    void onTerminationSignal();
+    // Ends the event loop once, however many ways ask.
+    void terminate();
 
     Callbacks m_callbacks;
+    Clock &m_clock;
     Phase m_phase = Phase::running;
-    // A signal has asked for the quit that is now held or under way.
+    // A signal has started the quit under way.
     bool m_signalled = false;
+    bool m_terminated = false;
+    TimerHandle m_signalLimit;
     std::unique_ptr<TerminationSignals> m_signals;
 };

@@ -15,7 +15,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSignals, "signals")
 
-constexpr std::array handledSignals{SIGINT, SIGTERM};
+constexpr std::array handledSignals{SIGINT, SIGTERM, SIGHUP};
 
 // Written by the handler, which may run at any moment on any thread.
 volatile std::sig_atomic_t writeEnd = -1;

@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-// SIGINT and SIGTERM delivered on the event loop of the thread that made the object. The handler only
+// SIGINT, SIGTERM and SIGHUP delivered on the event loop of the thread that made the object. The handler only
 // writes the signal's number into a socket pair; a notifier reads it there, where anything may be done.
 // One object at a time holds the handlers; its destruction puts the previous ones back.
 class TerminationSignals final : public QObject

@@ -34,14 +34,69 @@ inline QString thisComputerChinese()
 {
     return QStringLiteral("这台电脑");
 }
-// The desktop's settings application.
-inline QString systemSettings()
+
+// The error texts that name the other platform's system extension, its settings application or its
+// engine build, each with the tunnel provider service in its place: the same length or shorter, in the
+// words of the approval instructions below.
+// A connection failure: the provider could not be brought up (the extension's install failed).
+inline QString tunnelServiceStartFailed()
 {
-    return QStringLiteral("System Settings");
+    return QStringLiteral("couldn't start the vpn tunnel service. ");
 }
-inline QString systemSettingsChinese()
+inline QString tunnelServiceStartFailedChinese()
 {
-    return QStringLiteral("系统设置");
+    return QStringLiteral("无法启动 VPN 隧道服务。");
+}
+// A connection failure: the provider stopped answering.
+inline QString tunnelServiceLost()
+{
+    return QStringLiteral("lost contact with the tunnel service.");
+}
+inline QString tunnelServiceLostChinese()
+{
+    return QStringLiteral("与隧道服务的连接已断开。");
+}
+// A connection failure: the provider waits for the user's authorization.
+inline QString tunnelServiceApprovalNeeded()
+{
+    return QStringLiteral("allow the quorvane tunnel service when Linux asks, then try connect again.");
+}
+inline QString tunnelServiceApprovalNeededChinese()
+{
+    return QStringLiteral("请在 Linux 请求授权时允许 quorvane 隧道服务，然后再次连接。");
+}
+// The connect button's label in that state.
+inline QString tunnelServiceApproveAction()
+{
+    return QStringLiteral("approve service");
+}
+inline QString tunnelServiceApproveActionChinese()
+{
+    return QStringLiteral("允许服务");
+}
+// The tunnel manager's own error descriptions (logged, and the detail of a failure).
+inline QString tunnelServiceStartFailedDetail()
+{
+    return QStringLiteral("couldn't start vpn tunnel service: ");
+}
+inline QString tunnelServiceApprovalNeededDetail()
+{
+    return QStringLiteral("allow the vpn tunnel service when Linux asks, then try again");
+}
+// The profile was refused as invalid: a mismatch with the provider, not a signing fault.
+inline QString invalidTunnelConfiguration()
+{
+    return QStringLiteral("the Linux VPN configuration is invalid \u2014 likely a version mismatch between "
+                          "quorvane and its tunnel service");
+}
+// Where the tunnel engine runs, in the diagnostics: in the provider, not inside the client.
+inline QString engineBuild()
+{
+    return QStringLiteral("tunnel service");
+}
+inline QString engineBuildChinese()
+{
+    return QStringLiteral("隧道服务");
 }
 
 // Instructions for the approval that the other platform's system extension needs: here the tunnel

@@ -17,6 +17,10 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: look.label
     Accessible.onPressAction: root.tapped()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
 
     Item {
         id: discShadowHolder
@@ -82,6 +86,10 @@ Item {
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
+    }
+
+    QVFocusRing {
+        cornerRadius: root.diameter / 2
     }
 
     MouseArea {

@@ -1,5 +1,6 @@
 #include "UI/ConnectionButtonLook.h"
 
+#include "Platform/PlatformNames.h"
 #include "UI/Theme.h"
 
 namespace {
@@ -14,7 +15,8 @@ ConnectionButtonLook neutral(const QString &iconName, const QString &label, bool
 QString failureCaption(const ConnectionState &state, AppLanguage language)
 {
     if (state.failedAwaitingApproval()) {
-        return AppLanguages::text(language, QStringLiteral("approve extension"), QStringLiteral("允许扩展"));
+        return AppLanguages::text(language, PlatformNames::tunnelServiceApproveAction(),
+                                  PlatformNames::tunnelServiceApproveActionChinese());
     }
     return AppLanguages::text(language, QStringLiteral("tap to retry"), QStringLiteral("点击重试"));
 }

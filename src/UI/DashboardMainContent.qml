@@ -43,6 +43,8 @@ Item {
             }
             QVText {
                 objectName: "userEmail"
+                width: parent.width
+                elide: Text.ElideRight
                 visible: root.column.hasUserEmail
                 text: root.column.userEmail
                 font.pixelSize: 11

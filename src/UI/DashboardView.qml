@@ -48,9 +48,18 @@ Rectangle {
         shown: presence.onScreen
     }
 
+    // The rail's place in the row is its collapsed width: widened under the pointer it is drawn over the
+    // column's margin, so the column is neither squeezed nor moved.
+    Item {
+        id: railSlot
+        x: 12
+        width: rail.collapsedWidth
+    }
+
     QVSidebar {
         id: rail
         objectName: "dashboardSidebar"
+        z: 1
         x: 12
         y: 12
         height: root.height - 24
@@ -64,7 +73,7 @@ Rectangle {
     Flickable {
         id: scroller
         objectName: "dashboardScroll"
-        anchors.left: rail.right
+        anchors.left: railSlot.right
         anchors.leftMargin: 12
         anchors.right: parent.right
         anchors.top: parent.top
@@ -73,7 +82,7 @@ Rectangle {
         contentHeight: mainContent.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: QVScrollIndicator {}
 
         DashboardMainContent {
             id: mainContent
@@ -96,6 +105,9 @@ Rectangle {
         property string name
         property string title
         property real minimumHeight
+        // A scrolling content takes the pop-up's whole height; a fixed one its own, never less than the
+        // minimum.
+        property bool fillsHeight: true
         property Component content
 
         objectName: name + "Popup"
@@ -103,14 +115,16 @@ Rectangle {
         onDismissed: AppState.clearDashboardModal(name)
         modal: Component {
             QVModalCard {
+                id: card
                 objectName: popup.name + "PopupCard"
                 title: popup.title
                 closable: true
+                language: AppState.language
                 onClose: AppState.clearDashboardModal(popup.name)
 
                 Loader {
                     width: parent.width
-                    height: Math.max(popup.minimumHeight, implicitHeight)
+                    height: Math.max(popup.minimumHeight, popup.fillsHeight ? popup.height - card.chromeHeight : implicitHeight)
                     sourceComponent: popup.content
                 }
             }
@@ -133,6 +147,7 @@ Rectangle {
         name: "servers"
         title: root.t("servers", "服务器")
         minimumHeight: 380
+        fillsHeight: false
         content: ServerSelectorView {
             chromed: false
             showsDone: true

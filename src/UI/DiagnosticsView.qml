@@ -20,10 +20,13 @@ Item {
         id: diagnostics
     }
 
+    // Reaches into the card's padding, so the sections' shadows are not cut off at their sides.
     Flickable {
         id: scroller
         anchors.left: parent.left
+        anchors.leftMargin: -16
         anchors.right: parent.right
+        anchors.rightMargin: -16
         anchors.top: parent.top
         anchors.bottom: note.top
         anchors.bottomMargin: 16
@@ -31,13 +34,12 @@ Item {
         contentHeight: sections.height
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
-        }
+        ScrollBar.vertical: QVScrollIndicator {}
 
         Column {
             id: sections
-            width: scroller.width
+            x: 16
+            width: scroller.width - 32
             topPadding: 4
             bottomPadding: 4
             spacing: 14

@@ -2,6 +2,7 @@
 
 #include "Core/API/APIError.h"
 #include "Core/Concurrency/ErrorBase.h"
+#include "Core/Utilities/OutsideText.h"
 
 namespace ErrorText {
 
@@ -12,7 +13,7 @@ QString localizedDescription(const std::exception_ptr &error)
     } catch (const APIError &e) {
         return e.englishMessage();
     } catch (...) {
-        return describeException(error);
+        return OutsideText::message(describeException(error));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "UI/FailureLine.h"
 
 #include "Core/Concurrency/ErrorBase.h"
+#include "Core/Utilities/OutsideText.h"
 
 QString failureLine(AppLanguage language, const QString &englishPrefix, const QString &chinesePrefix,
                     const QString &description)
@@ -11,5 +12,7 @@ QString failureLine(AppLanguage language, const QString &englishPrefix, const QS
 QString failureLine(AppLanguage language, const QString &englishPrefix, const QString &chinesePrefix,
                     const std::exception_ptr &error)
 {
-    return failureLine(language, englishPrefix, chinesePrefix, describeException(error));
+    // A service error's description carries the service's message whole.
+    return failureLine(language, englishPrefix, chinesePrefix,
+                       OutsideText::message(describeException(error)));
 }

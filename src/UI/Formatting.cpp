@@ -46,7 +46,7 @@ QString decimalText(quint64 scaled, int decimals)
     return fraction.isEmpty() ? text : text + u'.' + fraction;
 }
 
-// Rounded half up to the unit's decimals.
+// Rounded to the unit's decimals, an exact half to the even neighbour, as the platform's formatter does.
 quint64 scaledAmount(quint64 bytes, std::size_t unitIndex)
 {
     const Wide divisor = Wide(1) << (10 * (unitIndex + 1));
@@ -54,7 +54,11 @@ quint64 scaledAmount(quint64 bytes, std::size_t unitIndex)
     for (int i = 0; i < units[unitIndex].decimals; ++i) {
         power *= 10;
     }
-    return quint64((Wide(bytes) * power + divisor / 2) / divisor);
+    const Wide amount = Wide(bytes) * power;
+    const Wide quotient = amount / divisor;
+    const Wide twiceRest = 2 * (amount % divisor);
+    const bool up = twiceRest > divisor || (twiceRest == divisor && quotient % 2 == 1);
+    return quint64(quotient + (up ? 1 : 0));
 }
 
 quint64 unitLimit(std::size_t unitIndex)

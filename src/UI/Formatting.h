@@ -22,6 +22,11 @@ namespace Formatting {
 // Exact over the whole 64-bit range. Screens that show it in lower case lower-case the whole text.
 QString byteCount(qint64 bytes);
 QString unsignedByteCount(quint64 bytes);
+// For amounts and counts that cannot be negative: a negative value from a service reads as 0.
+constexpr qint64 nonNegative(qint64 value)
+{
+    return value < 0 ? 0 : value;
+}
 
 // Whole seconds from `from` to `to`, truncated, a negative span counting as 0: "%d:%02d" under an hour
 // ("0:07", "59:59"), "%d:%02d:%02d" from an hour on ("1:00:00", "25:03:07"), hours unbounded.

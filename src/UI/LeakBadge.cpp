@@ -1,5 +1,6 @@
 #include "UI/LeakBadge.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/Theme.h"
 
 using namespace Qt::StringLiterals;
@@ -37,15 +38,19 @@ LeakBadge leakBadge(const LeakProbeStatus &status, bool connectionIsConnected, A
     }
     switch (status.kind()) {
     case LeakProbeStatus::Kind::protected_: {
-        const QString country = status.countryText();
+        // The country and the address come from public lookup services.
+        const QString country = OutsideText::withoutBidiControls(status.countryText());
+        const QString ip = OutsideText::withoutBidiControls(status.ip());
         return shown(Theme::System::green(), t(u"protected"_s, u"已保护"_s),
-                     country.isEmpty() ? status.ip() : country + u" · "_s + status.ip());
+                     country.isEmpty() ? ip : country + u" · "_s + ip);
     }
     case LeakProbeStatus::Kind::leakDetected:
         return shown(Theme::System::red(), t(u"leak detected"_s, u"检测到泄漏"_s),
-                     t(u"real ip exposed: "_s, u"真实 IP 已暴露："_s) + status.ip());
+                     t(u"real ip exposed: "_s, u"真实 IP 已暴露："_s) +
+                         OutsideText::withoutBidiControls(status.ip()));
     case LeakProbeStatus::Kind::probeFailed:
-        return shown(Theme::System::orange(), t(u"verify failed"_s, u"验证失败"_s), status.reason());
+        return shown(Theme::System::orange(), t(u"verify failed"_s, u"验证失败"_s),
+                     OutsideText::message(status.reason()));
     case LeakProbeStatus::Kind::checking:
         return shown(Theme::System::secondaryLabel(), t(u"verifying tunnel…"_s, u"正在验证隧道…"_s),
                      std::nullopt);

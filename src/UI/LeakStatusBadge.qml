@@ -32,14 +32,18 @@ Rectangle {
             color: root.badge ? root.badge.tint : "transparent"
         }
         QVText {
+            id: label
             objectName: "leakLabel"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, Math.max(0, row.width - 16))
+            elide: Text.ElideRight
             text: root.badge ? root.badge.label : ""
             font.pixelSize: 12
             font.weight: Font.Medium
             color: Theme.systemColor.label
         }
         QVText {
+            id: separator
             anchors.verticalCenter: parent.verticalCenter
             visible: !!root.badge && root.badge.hasDetail
             text: "·"
@@ -49,6 +53,9 @@ Rectangle {
         QVText {
             objectName: "leakDetail"
             anchors.verticalCenter: parent.verticalCenter
+            // What is left of the row; a long address or failure reason is cut short.
+            width: Math.max(0, row.width - 8 - label.width - separator.width - 3 * row.spacing)
+            elide: Text.ElideRight
             visible: !!root.badge && root.badge.hasDetail
             text: root.badge ? root.badge.detail : ""
             font.pixelSize: 12

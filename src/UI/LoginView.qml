@@ -32,6 +32,14 @@ Rectangle {
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: AppState.openWebsitePage(path)
+        activeFocusOnTab: true
+        Keys.onSpacePressed: AppState.openWebsitePage(path)
+        Keys.onReturnPressed: AppState.openWebsitePage(path)
+        Keys.onEnterPressed: AppState.openWebsitePage(path)
+
+        QVFocusRing {
+            cornerRadius: 4
+        }
 
         MouseArea {
             anchors.fill: parent
@@ -46,7 +54,7 @@ Rectangle {
         contentWidth: width
         contentHeight: column.height + 2 * column.y
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: QVScrollIndicator {}
 
         Column {
             id: column
@@ -109,20 +117,24 @@ Rectangle {
                     readonly property real innerWidth: width - 2 * padding
 
                     FieldLabel {
+                        id: emailCaption
                         text: root.t("email", "邮箱")
                     }
                     QVTextFieldStyle {
                         objectName: "emailField"
+                        caption: emailCaption.text
                         width: fields.innerWidth
                         placeholderText: "you@example.com"
                         inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | Qt.ImhEmailCharactersOnly
                         onTextChanged: form.email = text
                     }
                     FieldLabel {
+                        id: passwordCaption
                         text: root.t("password", "密码")
                     }
                     QVTextFieldStyle {
                         objectName: "passwordField"
+                        caption: passwordCaption.text
                         width: fields.innerWidth
                         placeholderText: "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"
                         echoMode: TextInput.Password

@@ -59,9 +59,7 @@ Item {
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
             model: logs.model
-            ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
-            }
+            ScrollBar.vertical: QVScrollIndicator {}
 
             NumberAnimation {
                 id: scroll

@@ -14,6 +14,7 @@ QVModalCard {
     objectName: "quitCard"
     title: t("disconnect before quitting?", "退出前断开连接？")
     closable: true
+    language: AppState.language
     onClose: cards.cancelQuit()
 
     ApplicationCards {

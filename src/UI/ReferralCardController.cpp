@@ -1,6 +1,7 @@
 #include "UI/ReferralCardController.h"
 
 #include "App/AppStateErrors.h"
+#include "Core/Utilities/OutsideText.h"
 #include "UI/ErrorText.h"
 #include "UI/Localized.h"
 #include "UI/ReferralCardPresenter.h"
@@ -208,7 +209,7 @@ void ReferralCardController::setWebsiteURL(const QString &url)
 
 QString ReferralCardController::code() const
 {
-    return m_status ? m_status->code.value_or(QString()) : QString();
+    return m_status ? OutsideText::withoutBidiControls(m_status->code.value_or(QString())) : QString();
 }
 
 QString ReferralCardController::slotsLine() const

@@ -136,6 +136,7 @@ Column {
             QVTextFieldStyle {
                 id: codeField
                 objectName: "redeemCodeField"
+                caption: root.controller.redeemTitle
                 anchors.left: parent.left
                 anchors.right: redeemButton.left
                 anchors.rightMargin: 8

@@ -67,35 +67,29 @@ Item {
     }
 
     QVModal {
+        id: settingsModal
         objectName: "settingsModal"
         isPresented: controller.showsSettings
         onDismissed: controller.closeSettings()
+        // By file, loaded when the card first opens.
         modal: Component {
-            QVModalCard {
-                objectName: "settingsCard"
-                title: root.t("settings", "设置")
-                closable: true
-                onClose: controller.closeSettings()
+            Loader {
+                id: settingsCardLoader
+                source: "SettingsCard.qml"
 
-                // By file, loaded when the card first opens.
-                Loader {
-                    id: settingsLoader
-                    width: parent.width
-                    height: item ? Math.max(380, item.implicitHeight) : 380
-                    source: "SettingsView.qml"
-                    onLoaded: item.objectName = "settingsView"
-
-                    Connections {
-                        target: settingsLoader.item
-                        function onShowBugReportChanged() {
-                            if (settingsLoader.item.showBugReport) {
-                                root.showsBugReport = true
-                                settingsLoader.item.showBugReport = false
-                            }
-                        }
-                        function onCloseRequested() {
-                            controller.closeSettings()
-                        }
+                Binding {
+                    target: settingsCardLoader.item
+                    property: "availableHeight"
+                    value: settingsModal.height
+                    when: settingsCardLoader.item !== null
+                }
+                Connections {
+                    target: settingsCardLoader.item
+                    function onClose() {
+                        controller.closeSettings()
+                    }
+                    function onBugReportRequested() {
+                        root.showsBugReport = true
                     }
                 }
             }

@@ -1,5 +1,7 @@
 #include "UI/ServerChoice.h"
 
+#include "Core/Utilities/OutsideText.h"
+
 using namespace Qt::StringLiterals;
 
 std::optional<ServerSummary> ServerChoice::chosen() const
@@ -13,12 +15,13 @@ std::optional<ServerSummary> ServerChoice::chosen() const
 std::optional<QString> ServerChoice::label(AppLanguage language) const
 {
     if (selectedServer) {
-        return selectedServer->name;
+        return OutsideText::withoutBidiControls(selectedServer->name);
     }
     const std::optional<ServerSummary> automatic =
         activeOutboundServer ? activeOutboundServer : recommendedServer;
     if (!automatic) {
         return std::nullopt;
     }
-    return AppLanguages::text(language, u"auto"_s, u"自动"_s) + u" · "_s + automatic->name;
+    return AppLanguages::text(language, u"auto"_s, u"自动"_s) + u" · "_s +
+           OutsideText::withoutBidiControls(automatic->name);
 }

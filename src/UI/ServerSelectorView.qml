@@ -42,10 +42,11 @@ Item {
         }
     }
 
+    // Centred in a frame taller than it needs.
     Column {
         id: stack
         x: root.padding
-        y: root.padding
+        y: Math.max(root.padding, (root.height - implicitHeight) / 2)
         width: root.width - 2 * root.padding
         spacing: 14
 
@@ -80,7 +81,16 @@ Item {
                 radius: 11
                 color: Theme.color.torrelLeft
                 Accessible.role: Accessible.Button
+                Accessible.name: AppState.language === "chinese" ? "刷新" : "refresh"
                 Accessible.onPressAction: root.controller.refresh()
+                activeFocusOnTab: enabled
+                Keys.onSpacePressed: root.controller.refresh()
+                Keys.onReturnPressed: root.controller.refresh()
+                Keys.onEnterPressed: root.controller.refresh()
+
+                QVFocusRing {
+                    cornerRadius: 11
+                }
 
                 QVProgressSpinner {
                     objectName: "serverSelectorSpinner"
@@ -126,9 +136,7 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: source.model
-            ScrollBar.vertical: ScrollBar {
-                policy: ScrollBar.AsNeeded
-            }
+            ScrollBar.vertical: QVScrollIndicator {}
 
             delegate: ServerRow {
                 id: delegateRow
@@ -285,6 +293,15 @@ Item {
         Accessible.checkable: true
         Accessible.checked: selected
         Accessible.onPressAction: row.tapped()
+        activeFocusOnTab: true
+        Keys.onSpacePressed: row.tapped()
+        Keys.onReturnPressed: row.tapped()
+        Keys.onEnterPressed: row.tapped()
+
+        QVFocusRing {
+            anchors.margins: 0
+            cornerRadius: 8
+        }
 
         HoverHandler {
             id: rowHover
@@ -389,13 +406,16 @@ Item {
                     color: Theme.color.torrelLeft
 
                     readonly property bool showsToolTip: healthHover.hovered
+                    readonly property alias toolTipText: healthTip.text
 
                     HoverHandler {
                         id: healthHover
                     }
-                    ToolTip.visible: showsToolTip
-                    ToolTip.text: row.healthTooltip
-                    ToolTip.delay: 500
+                    QVToolTip {
+                        id: healthTip
+                        visible: parent.showsToolTip
+                        text: row.healthTooltip
+                    }
                 }
                 Capsule {
                     objectName: "serverPing-" + row.key

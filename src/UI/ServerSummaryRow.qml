@@ -16,6 +16,14 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: caption + " " + currentLabel
     Accessible.onPressAction: root.tapped()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
+
+    QVFocusRing {
+        cornerRadius: root.radius
+    }
 
     QVCardShadow {
         z: -1

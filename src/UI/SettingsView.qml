@@ -23,6 +23,9 @@ Item {
         return AppState.language === "chinese" ? chinese : english;
     }
 
+    // How far the scroll area reaches past the card's content on each side.
+    readonly property real shadowRoom: 16
+
     implicitWidth: 480
     implicitHeight: 380
 
@@ -35,29 +38,48 @@ Item {
         objectName: "settingsTabBar"
         anchors.left: parent.left
         anchors.top: parent.top
+        maximumWidth: root.width
         items: settings.tabItems
         selection: root.tab
         onActivated: value => root.tab = value
     }
 
+    // Keeps an item that just appeared in view: the reset row's hint shows below it, maybe under the fold.
+    // Asked again when the column has made room for it, since its place is known only then.
+    property Item revealing: null
+    function reveal(item) {
+        if (!item || !item.visible)
+            return;
+        const top = item.mapToItem(content, 0, 0).y;
+        const bottom = top + item.height + content.bottomPadding;
+        if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(bottom - scroller.height, Math.max(0, scroller.contentHeight - scroller.height));
+        else if (top < scroller.contentY)
+            scroller.contentY = top;
+    }
+
+    // The scroll area reaches into the card's padding, so the sections' shadows are not cut off at
+    // their sides.
     Flickable {
         id: scroller
         anchors.left: parent.left
+        anchors.leftMargin: -root.shadowRoom
         anchors.right: parent.right
+        anchors.rightMargin: -root.shadowRoom
         anchors.top: tabBar.bottom
         anchors.topMargin: 16
         anchors.bottom: parent.bottom
         contentWidth: width
         contentHeight: content.height
+        onContentHeightChanged: root.reveal(root.revealing)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {
-            policy: ScrollBar.AsNeeded
-        }
+        ScrollBar.vertical: QVScrollIndicator {}
 
         Column {
             id: content
-            width: scroller.width
+            x: root.shadowRoom
+            width: scroller.width - 2 * root.shadowRoom
             topPadding: 4
             bottomPadding: 4
 
@@ -273,6 +295,7 @@ Item {
                     }
                 }
                 QVText {
+                    id: accountMessage
                     objectName: "accountMessage"
                     visible: settings.account.accountMessage !== ""
                     width: parent.width
@@ -282,6 +305,11 @@ Item {
                     color: Theme.color.muted2
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
+                    // After layout, so its place is known.
+                    onTextChanged: {
+                        root.revealing = accountMessage.text !== "" ? accountMessage : null;
+                        Qt.callLater(root.reveal, root.revealing);
+                    }
                 }
             }
         }

@@ -12,10 +12,15 @@ namespace ShadowImage {
 
 namespace {
 
+double boundedBlur(double blurRadius)
+{
+    return std::isfinite(blurRadius) ? std::clamp(blurRadius, 0.0, maxBlurRadius) : 0.0;
+}
+
 // The design's shadow radius is the blur's standard deviation doubled.
 double sigmaFor(double blurRadius)
 {
-    return blurRadius / 2;
+    return boundedBlur(blurRadius) / 2;
 }
 
 // Three box blurs of these widths come close to one Gaussian of the given deviation.
@@ -104,7 +109,7 @@ int margin(double blurRadius)
 
 QImage render(int cornerRadius, double blurRadius, const QColor &color)
 {
-    cornerRadius = std::max(0, cornerRadius);
+    cornerRadius = std::clamp(cornerRadius, 0, maxCornerRadius);
     const int marginPx = margin(blurRadius);
     // Blur a shape whose straight sides are long enough that the middle of each side is not reached by
     // the blur of the opposite one; the stretched middle row and column must be an endless edge.

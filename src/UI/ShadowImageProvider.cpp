@@ -15,8 +15,13 @@ QImage ShadowImageProvider::requestImage(const QString &id, QSize *size, const Q
     const int cornerRadius = parts.value(0).toInt(&cornerOk);
     const double blurRadius = parts.value(1).toDouble(&blurOk);
     // The colour travels without its '#', which a URL would treat as a fragment.
-    const QColor color(QLatin1Char('#') + parts.value(2));
-    if (parts.size() != 3 || !cornerOk || !blurOk || !color.isValid() || cornerRadius < 0 || blurRadius < 0) {
+    const QString hex = parts.value(2);
+    const QColor color(QLatin1Char('#') + hex);
+    // Any page can ask for an image: what no shadow of ours uses is refused rather than drawn.
+    const bool bounded = cornerRadius >= 0 && cornerRadius <= ShadowImage::maxCornerRadius &&
+                         blurRadius >= 0 && blurRadius <= ShadowImage::maxBlurRadius &&
+                         (hex.size() == 6 || hex.size() == 8);
+    if (parts.size() != 3 || !cornerOk || !blurOk || !color.isValid() || !bounded) {
         return {};
     }
     QImage image = ShadowImage::render(cornerRadius, blurRadius, color);

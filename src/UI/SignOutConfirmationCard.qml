@@ -5,7 +5,6 @@ import Quorvane.UI.Components
 QVModalCard {
     id: root
 
-    property string language: "english"
     property string message
 
     signal cancel

@@ -1,5 +1,6 @@
 #include "UI/StatusCard.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "Platform/PlatformNames.h"
 #include "UI/Formatting.h"
 
@@ -70,7 +71,7 @@ QString pingValue(const std::optional<PingService::Sample> &sample, AppLanguage 
 
 QString amount(qint64 bytes)
 {
-    return Formatting::byteCount(bytes).toLower();
+    return Formatting::byteCount(Formatting::nonNegative(bytes)).toLower();
 }
 
 QList<StatusCardRow> connectedRows(const StatusCardInput &input)
@@ -81,7 +82,7 @@ QList<StatusCardRow> connectedRows(const StatusCardInput &input)
     const std::optional<ServerSummary> chosen = input.servers.chosen();
     QList<StatusCardRow> rows{
         {R::route, AppLanguages::text(language, u"route"_s, u"线路"_s),
-         chosen ? chosen->protocolKind.toLower() : automatic},
+         chosen ? OutsideText::withoutBidiControls(chosen->protocolKind.toLower()) : automatic},
         {R::server, AppLanguages::text(language, u"server"_s, u"服务器"_s),
          input.servers.label(language).value_or(automatic)},
     };

@@ -139,6 +139,8 @@ Rectangle {
             id: valueText
             objectName: "statusRowValue"
             anchors.right: parent.right
+            width: Math.min(implicitWidth, Math.max(0, parent.width - labelText.implicitWidth - 12))
+            elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
             text: parent.value
             font.pixelSize: 12

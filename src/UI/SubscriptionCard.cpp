@@ -1,5 +1,6 @@
 #include "UI/SubscriptionCard.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/Formatting.h"
 #include "UI/SubscriptionFacts.h"
 
@@ -30,20 +31,21 @@ SubscriptionCard contentCard(const SubscriptionStatus &plan, AppLanguage languag
     const auto t = [language](const QString &english, const QString &chinese) {
         return AppLanguages::text(language, english, chinese);
     };
-    const QString remaining =
-        Formatting::unsignedByteCount(remainingBytes(plan.trafficUsedBytes, plan.trafficLimitBytes))
-            .toLower();
-    const QString registered = QString::number(plan.registeredDevices);
-    const QString limit = QString::number(plan.deviceLimit);
+    // A negative amount or count from the service means nothing: it reads as none.
+    const qint64 used = Formatting::nonNegative(plan.trafficUsedBytes);
+    const qint64 allowance = Formatting::nonNegative(plan.trafficLimitBytes);
+    const QString remaining = Formatting::unsignedByteCount(remainingBytes(used, allowance)).toLower();
+    const QString registered = QString::number(Formatting::nonNegative(plan.registeredDevices));
+    const QString limit = QString::number(Formatting::nonNegative(plan.deviceLimit));
     return {
         .form = SubscriptionCard::Form::contentCard,
-        .planName = plan.planName,
+        .planName = OutsideText::withoutBidiControls(plan.planName),
         .isActive = plan.active,
         .statusText = SubscriptionFacts::statusWord(plan.active, language),
         .usageLabel = t(u"data used"_s, u"已用流量"_s),
-        .usageText = Formatting::byteCount(plan.trafficUsedBytes).toLower() + u" / "_s +
-                     Formatting::byteCount(plan.trafficLimitBytes).toLower(),
-        .progress = usageFraction(plan.trafficUsedBytes, plan.trafficLimitBytes),
+        .usageText =
+            Formatting::byteCount(used).toLower() + u" / "_s + Formatting::byteCount(allowance).toLower(),
+        .progress = usageFraction(used, allowance),
         .remainingText = t(remaining + u" remaining"_s, u"剩余 "_s + remaining),
         .expiresLabel = t(u"expires"_s, u"到期"_s),
         .expiresText = Formatting::mediumDate(plan.expiresAt, dateLocale, zone),

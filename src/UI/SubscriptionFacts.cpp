@@ -1,16 +1,17 @@
 #include "UI/SubscriptionFacts.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/Formatting.h"
 
 SubscriptionFacts SubscriptionFacts::of(const SubscriptionStatus &status, const QLocale &locale,
                                         const QTimeZone &zone)
 {
-    return {status.planName,
+    return {OutsideText::withoutBidiControls(status.planName),
             status.active,
             Formatting::mediumDate(status.expiresAt, locale, zone),
-            Formatting::byteCount(status.trafficUsedBytes),
-            status.registeredDevices,
-            status.deviceLimit};
+            Formatting::byteCount(Formatting::nonNegative(status.trafficUsedBytes)),
+            Formatting::nonNegative(status.registeredDevices),
+            Formatting::nonNegative(status.deviceLimit)};
 }
 
 QString SubscriptionFacts::statusWord(bool active, AppLanguage language)

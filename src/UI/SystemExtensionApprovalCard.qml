@@ -18,6 +18,7 @@ QVModalCard {
     objectName: "approvalCard"
     title: texts.title
     closable: true
+    language: AppState.language
 
     ApplicationCards {
         id: cards

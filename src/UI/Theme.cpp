@@ -42,6 +42,8 @@ QV_THEME_COLOUR(torrelLeft, 233, 233, 235)
 QV_THEME_COLOUR(green, 52, 199, 89)
 QV_THEME_COLOUR(greenDark, 43, 177, 77)
 QV_THEME_COLOUR(red, 255, 59, 48)
+// The keyboard focus ring: the brand's dark green reads on both the cards and the background.
+QV_THEME_COLOUR(focusRing, 43, 177, 77)
 } // namespace Color
 
 namespace Shadow {

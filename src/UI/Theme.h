@@ -41,6 +41,7 @@ const QColor &torrelLeft();
 const QColor &green();
 const QColor &greenDark();
 const QColor &red();
+const QColor &focusRing();
 } // namespace Color
 
 // Applied together, cardEdge first and card over it: the tight edge under the content, the soft one around.

@@ -24,6 +24,7 @@ class ThemePalette : public QObject
     Q_PROPERTY(QColor green READ green CONSTANT)
     Q_PROPERTY(QColor greenDark READ greenDark CONSTANT)
     Q_PROPERTY(QColor red READ red CONSTANT)
+    Q_PROPERTY(QColor focusRing READ focusRing CONSTANT)
 
 public:
     using QObject::QObject;
@@ -40,6 +41,7 @@ public:
     static QColor green() { return Theme::Color::green(); }
     static QColor greenDark() { return Theme::Color::greenDark(); }
     static QColor red() { return Theme::Color::red(); }
+    static QColor focusRing() { return Theme::Color::focusRing(); }
 };
 
 class ThemeShadows : public QObject

@@ -6,8 +6,7 @@ import Quorvane.UI.Components
 QVModalCard {
     id: root
 
-    // "english" or "chinese" (a raw value; system is resolved).
-    property string language: "system"
+    // `language` (the card's): "english" or "chinese" (a raw value; system is resolved).
 
     function t(english, chinese) {
         return Localized.text(language, english, chinese);

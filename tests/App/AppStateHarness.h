@@ -45,6 +45,7 @@ protected:
 
     void TearDown() override
     {
+        api->abandonPending();
         if (state) {
             state->connection().cancelConnect();
             step(15s);

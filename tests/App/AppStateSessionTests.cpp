@@ -42,13 +42,27 @@ TEST_F(AppStateSessionTest, SignInRaisesTheGenerationOnceAndMirrorsTheSession)
 TEST_F(AppStateSessionTest, SignInFailuresShowTheServiceTextOrTheErrorDescription)
 {
     makeState();
-    settings.setValue("appLanguage", "chinese");
-    api->logins.answer = []() -> AuthResponse { throw APIError::unauthorized(); };
-    auto first = track(state->login("ada@example.com", "wrong"));
-    ASSERT_TRUE(stepUntil([&] { return first->done(); }));
-    EXPECT_EQ(state->loginErrorMessage(), APIError::unauthorized().userMessage(AppLanguage::chinese));
-    EXPECT_FALSE(state->isAuthenticating());
-    EXPECT_EQ(state->sessionGeneration(), 0);
+    // A 401 answers the credentials just typed, not an expired session.
+    const struct
+    {
+        const char *language;
+        APIError error;
+        QString shown;
+    } refusals[] = {
+        {"english", APIError::unauthorized(), "wrong email or password."},
+        {"chinese", APIError::unauthorized(), "邮箱或密码错误。"},
+        {"chinese", APIError::rateLimited(), APIError::rateLimited().userMessage(AppLanguage::chinese)},
+    };
+    for (const auto &refusal : refusals) {
+        SCOPED_TRACE(refusal.shown.toStdString());
+        settings.setValue("appLanguage", refusal.language);
+        api->logins.answer = [error = refusal.error]() -> AuthResponse { throw error; };
+        auto first = track(state->login("ada@example.com", "wrong"));
+        ASSERT_TRUE(stepUntil([&] { return first->done(); }));
+        EXPECT_EQ(state->loginErrorMessage(), refusal.shown);
+        EXPECT_FALSE(state->isAuthenticating());
+        EXPECT_EQ(state->sessionGeneration(), 0);
+    }
 
     // The store refuses the tokens: not a service error.
     api->answerSignInAndRefresh();

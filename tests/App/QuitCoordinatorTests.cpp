@@ -1,6 +1,8 @@
 #include "App/QuitCoordinator.h"
 
+#include "App/AppState.h"
 #include "App/TerminationSignals.h"
+#include "support/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,7 @@
 
 #include <csignal>
 
-#include <sys/wait.h>
-#include <unistd.h>
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -25,13 +26,17 @@ protected:
     std::optional<ConnectionState> state;
     int holds = 0;
     int terminations = 0;
-    std::vector<int> endedBy;
-    QuitCoordinator coordinator{{
-        .readState = [this] { return state; },
-        .holdTermination = [this] { ++holds; },
-        .terminate = [this] { ++terminations; },
-        .endAtOnce = [this](int signalNumber) { endedBy.push_back(signalNumber); },
-    }};
+    // The disconnects asked for, each answered by calling it.
+    std::vector<std::function<void()>> disconnects;
+    VirtualClock clock;
+    QuitCoordinator coordinator{
+        {
+            .readState = [this] { return state; },
+            .holdTermination = [this] { ++holds; },
+            .terminate = [this] { ++terminations; },
+            .disconnect = [this](std::function<void()> done) { disconnects.push_back(done); },
+        },
+        clock};
 };
 
 TEST_F(QuitCoordinatorTests, ARequestEndsAtOnceOrHoldsAsTheRuleSays)
@@ -127,52 +132,84 @@ TEST_F(QuitCoordinatorTests, TheSessionsEndIsCancelledOnlyForAHeldQuitTheUserCan
     EXPECT_EQ(holds, 1);
 }
 
-TEST_F(QuitCoordinatorTests, ASignalAsksToQuitAndASecondWhileHeldEndsAtOnce)
+// A signal ends the run without the card: at once with no tunnel in use, else once the tunnel is down, and
+// never later than the limit.
+TEST_F(QuitCoordinatorTests, ASignalEndsWithoutAskingOnceTheTunnelIsDownOrTheLimitIsReached)
+{
+    struct Case
+    {
+        const char *name;
+        int signalNumber;
+        std::optional<ConnectionState> state;
+        bool heldByTheUserFirst;
+        bool disconnectAnswers;
+    };
+    const Case cases[] = {
+        {"no window yet", SIGTERM, std::nullopt, false, false},
+        {"signed out", SIGINT, ConnectionState::idle(), false, false},
+        {"connected, down in time", SIGTERM, connected, false, true},
+        {"connecting, never down", SIGHUP, ConnectionState::connecting(), false, false},
+        {"the card up, down in time", SIGINT, connected, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QuitCoordinator subject{
+            {
+                .readState = [&c] { return c.state; },
+                .holdTermination = [this] { ++holds; },
+                .terminate = [this] { ++terminations; },
+                .disconnect = [this](std::function<void()> done) { disconnects.push_back(done); },
+            },
+            clock};
+        holds = terminations = 0;
+        disconnects.clear();
+        if (c.heldByTheUserFirst) {
+            subject.requestQuit();
+            ASSERT_EQ(holds, 1);
+        }
+        ASSERT_TRUE(subject.watchTerminationSignals());
+        std::raise(c.signalNumber);
+        const bool tunnelInUse = c.state && AppState::isTunnelInUse(*c.state);
+        if (!tunnelInUse) {
+            ASSERT_TRUE(waitFor([this] { return terminations == 1; }));
+            EXPECT_TRUE(disconnects.empty());
+        } else {
+            ASSERT_TRUE(waitFor([this] { return disconnects.size() == 1; }));
+            EXPECT_EQ(terminations, 0);
+            clock.advance(QuitCoordinator::signalDisconnectLimit - 1ms);
+            EXPECT_EQ(terminations, 0);
+            if (c.disconnectAnswers) {
+                disconnects.front()();
+                EXPECT_EQ(terminations, 1);
+            }
+            clock.advance(1ms);
+            EXPECT_EQ(terminations, 1);
+        }
+        EXPECT_EQ(holds, c.heldByTheUserFirst ? 1 : 0) << "no card for a signal";
+        EXPECT_FALSE(subject.isTerminationHeld());
+        // The card's late answer, a later quit or signal end nothing twice.
+        subject.replyToApplicationShouldTerminate(true);
+        subject.requestQuit();
+        if (!disconnects.empty()) {
+            disconnects.front()();
+        }
+        clock.advance(QuitCoordinator::signalDisconnectLimit);
+        EXPECT_EQ(terminations, 1);
+        EXPECT_EQ(holds, c.heldByTheUserFirst ? 1 : 0);
+    }
+}
+
+TEST_F(QuitCoordinatorTests, ASecondSignalEndsAtOnceWithoutWaitingForTheTunnel)
 {
     ASSERT_TRUE(coordinator.watchTerminationSignals());
     state = connected;
     std::raise(SIGTERM);
-    ASSERT_TRUE(waitFor([this] { return holds == 1; }));
-    EXPECT_TRUE(endedBy.empty());
-
-    std::raise(SIGINT);
-    ASSERT_TRUE(waitFor([this] { return !endedBy.empty(); }));
-    EXPECT_EQ(endedBy, std::vector<int>{SIGINT});
+    ASSERT_TRUE(waitFor([this] { return disconnects.size() == 1; }));
     EXPECT_EQ(terminations, 0);
-}
-
-TEST_F(QuitCoordinatorTests, ASignalCountsFromTheLastAnswer)
-{
-    ASSERT_TRUE(coordinator.watchTerminationSignals());
-    state = connected;
-    // Held from the tray: the first signal asks again, the second ends.
-    coordinator.requestQuit();
-    std::raise(SIGINT);
-    ASSERT_TRUE(waitFor([this] { return holds == 2; }));
-    EXPECT_TRUE(endedBy.empty());
-
-    // "keep running" starts the count afresh.
-    coordinator.replyToApplicationShouldTerminate(false);
-    std::raise(SIGINT);
-    ASSERT_TRUE(waitFor([this] { return holds == 3; }));
-    EXPECT_TRUE(endedBy.empty());
-    std::raise(SIGINT);
-    ASSERT_TRUE(waitFor([this] { return !endedBy.empty(); }));
-}
-
-TEST_F(QuitCoordinatorTests, AQuitUnderWayFinishesInOrderUntilASecondSignal)
-{
-    ASSERT_TRUE(coordinator.watchTerminationSignals());
-    state = ConnectionState::idle();
-    coordinator.requestQuit();
-    ASSERT_EQ(terminations, 1);
-
-    // The first lets the quit under way finish; only the second cuts it short.
     std::raise(SIGTERM);
-    std::raise(SIGTERM);
-    ASSERT_TRUE(waitFor([this] { return !endedBy.empty(); }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(endedBy, std::vector<int>{SIGTERM});
+    ASSERT_TRUE(waitFor([this] { return terminations == 1; }));
+    clock.advance(QuitCoordinator::signalDisconnectLimit);
+    disconnects.front()();
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(holds, 0);
 }
@@ -209,20 +246,6 @@ TEST(TerminationSignalsTest, OneWatcherAtATimeAndThePreviousHandlersComeBack)
 
     TerminationSignals again;
     EXPECT_TRUE(again.isActive());
-}
-
-TEST(QuitCoordinatorEndTest, EndingAtOnceDiesOfTheSignal)
-{
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        QuitCoordinator::dieOfSignal(SIGTERM);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(LinuxTunnelSystemBus, WithoutTheProviderActivationFailsWithAClearText)
     ASSERT_TRUE(outcome.threw<VPNManagerError>());
     ASSERT_TRUE(service.lastError());
     EXPECT_TRUE(service.lastError()->startsWith(
-        QStringLiteral("couldn't install vpn system extension: org.freedesktop.DBus#")))
+        QStringLiteral("couldn't start vpn tunnel service: org.freedesktop.DBus#")))
         << service.lastError()->toStdString();
     EXPECT_TRUE(service.lastError()->contains(QStringLiteral(
         "msg=The tunnel provider com.quorvane.client.tunnel is not running or not installed.")));

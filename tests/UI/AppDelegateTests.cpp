@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
+
 // The delegate over a plain window: the tray item made once, the window kept when closed or left, and
 // quits held while the tunnel is in use.
 class AppDelegateTest : public AppStateFixture
@@ -26,8 +28,8 @@ protected:
 
     void makeDelegate(bool trayAvailable)
     {
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Options{.trayAvailable = trayAvailable, .terminate = [this] { ++terminations; }});
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Options{
+            .trayAvailable = trayAvailable, .terminate = [this] { ++terminations; }, .clock = &clock});
         window = std::make_unique<QWindow>();
         window->resize(420, 560);
         delegate->adoptWindow(*window, *state);
@@ -130,4 +132,25 @@ TEST_F(AppDelegateTest, ControlQInTheWindowGoesThroughTheQuitRule)
     setConnectionState(ConnectionState::idle());
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(terminations, 1);
+}
+
+// SIGTERM while connected with the quit card up: the card goes, the tunnel is taken down on the state's
+// clock, and the run ends then, without asking.
+TEST_F(AppDelegateTest, ASignalWhileConnectedTakesTheTunnelDownAndEndsWithoutTheCard)
+{
+    makeDelegate(false);
+    showWindow();
+    ASSERT_TRUE(delegate->quitCoordinator().watchTerminationSignals());
+    setConnectionState(ConnectionState::connected(ConnectionMetadata::make({})));
+    delegate->requestQuit();
+    ASSERT_TRUE(state->pendingTerminationConfirmation());
+
+    std::raise(SIGTERM);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->pendingTerminationConfirmation(); }, 5000));
+    settle();
+    EXPECT_EQ(state->connectionState().kind(), Kind::disconnecting);
+    EXPECT_EQ(terminations, 0);
+    ASSERT_TRUE(stepUntil([&] { return terminations == 1; }, QuitCoordinator::signalDisconnectLimit));
+    EXPECT_EQ(state->connectionState().kind(), Kind::disconnected);
+    EXPECT_FALSE(state->pendingTerminationConfirmation());
 }

@@ -50,7 +50,7 @@ TEST(ConnectionButtonLook, EveryStateInBothLanguages)
         {ConnectionState::reconnecting(QStringLiteral("path changed")), Fill::neutral, working, nullptr,
          nullptr, true},
         {ConnectionState::failed(ConnectionError::systemExtensionApprovalRequired()), Fill::failed,
-         "exclamationmark.triangle.fill", u"approve extension", u"允许扩展", false},
+         "exclamationmark.triangle.fill", u"approve service", u"允许服务", false},
         {ConnectionState::failed(ConnectionError::serverUnreachable()), Fill::failed,
          "exclamationmark.triangle.fill", u"tap to retry", u"点击重试", false},
         {ConnectionState::failed(ConnectionError::unknown(QStringLiteral("x"))), Fill::failed,

@@ -193,4 +193,37 @@ TEST_F(DashboardQmlTest, TheRailCountsTheServersAndShowsARunningRefresh)
     EXPECT_FALSE(harness.item(QStringLiteral("bannerSpinner"))->isVisible());
 }
 
+// The rail widened under the pointer lies over the column: at the smallest window and a wide one the
+// column keeps its place and its width.
+TEST_F(DashboardQmlTest, TheWidenedRailNeitherMovesNorNarrowsTheColumn)
+{
+    for (const QSize size : {QSize(420, 560), QSize(820, 900)}) {
+        SCOPED_TRACE(size.width());
+        harness.window()->resize(size);
+        harness.root()->setSize(size);
+        harness.hoverAt(QPointF(size.width() - 5, size.height() - 5));
+        harness.waitForLayout();
+        QQuickItem *column = harness.item(QStringLiteral("dashboardColumn"));
+        const QRectF before = column->mapRectToScene(QRectF(0, 0, column->width(), column->height()));
+        harness.hover(QStringLiteral("dashboardSidebar"));
+        harness.waitForLayout();
+        ASSERT_EQ(harness.item(QStringLiteral("dashboardSidebar"))->width(), 196);
+        EXPECT_EQ(column->mapRectToScene(QRectF(0, 0, column->width(), column->height())), before);
+    }
+}
+
+// Pop-ups whose content scrolls take the window's height; the server selector keeps its own.
+TEST_F(DashboardQmlTest, ScrollingPopUpsTakeTheWindowsHeight)
+{
+    const qreal window = harness.window()->height();
+    for (const char *name : {"logs", "diagnostics"}) {
+        state().setProperty("activeDashboardModal", QString::fromLatin1(name));
+        harness.waitForLayout();
+        EXPECT_EQ(harness.item(QString::fromLatin1(name) + "PopupCard")->height(), window) << name;
+    }
+    state().setProperty("activeDashboardModal", QStringLiteral("servers"));
+    harness.waitForLayout();
+    EXPECT_LT(harness.item(QStringLiteral("serversPopupCard"))->height(), window * 0.7);
+}
+
 } // namespace

@@ -138,6 +138,24 @@ TEST_F(DiagnosticsControllerTest, CancelledDialogWritesNothingAndKeepsTheLastRes
     EXPECT_EQ(dialog.proposedNames.size(), 2);
 }
 
+TEST_F(DiagnosticsControllerTest, TheDialogsLaterAnswerWritesTheReportOfThatMoment)
+{
+    dialog.deferring = true;
+    dialog.answer = folder.filePath(QStringLiteral("report.txt"));
+    controller.exportReport();
+    EXPECT_FALSE(QFile::exists(*dialog.answer));
+    EXPECT_EQ(controller.exportMessage(), QString());
+
+    clock.advance(5s);
+    language = AppLanguage::chinese;
+    const QString expected = report();
+    dialog.answerPending();
+    QFile file(*dialog.answer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected.toUtf8());
+    EXPECT_EQ(controller.exportMessage(), "已导出。");
+}
+
 // The proposed name is local time: just after midnight it carries the new day.
 TEST(DiagnosticsExportTest, ProposedNameUsesTheLocalClock)
 {
@@ -148,7 +166,9 @@ TEST(DiagnosticsExportTest, ProposedNameUsesTheLocalClock)
     VirtualClock clock;
     clock.setWallOrigin(*parseRfc3339(QStringLiteral("2025-01-31T16:00:05Z")));
     FakeSaveDialog dialog;
-    DiagnosticsExport::run(dialog, clock, [] { return QString(); });
+    QObject asker;
+    DiagnosticsExport::run(
+        dialog, asker, clock, [] { return QString(); }, [](const auto &) {});
     EXPECT_EQ(dialog.proposedNames, QStringList{"quorvane-diagnostics-20250201-000005.txt"});
     EXPECT_EQ(DiagnosticsExport::proposedFileName(*parseRfc3339(QStringLiteral("2025-12-31T03:04:59.999Z"))),
               "quorvane-diagnostics-20251231-110459.txt");

@@ -49,7 +49,8 @@ TEST(DiagnosticsReportTest, LinesInOrderWithAndWithoutSubscriptionInBothLanguage
     };
     const QString logLine = QStringLiteral("2025-01-31T08:15:00.000Z [info] [app] hello");
     // Lines 1 to 13, up to the state heading.
-    const auto head = [](const QString &title, const QString &generated, const QString &tunnel) {
+    const auto head = [](const QString &title, const QString &generated, const QString &engine,
+                         const QString &tunnel) {
         return QStringList{title,
                            generated + "2025-01-31T08:15:02Z",
                            "",
@@ -59,7 +60,7 @@ TEST(DiagnosticsReportTest, LinesInOrderWithAndWithoutSubscriptionInBothLanguage
                            "architecture: " + architecture,
                            "",
                            "## engine",
-                           "sing-box: embedded (libbox)",
+                           "sing-box: " + engine,
                            "tunnel: " + tunnel,
                            "",
                            "## state"};
@@ -67,25 +68,27 @@ TEST(DiagnosticsReportTest, LinesInOrderWithAndWithoutSubscriptionInBothLanguage
     const QString logsHeading = QStringLiteral("## logs (last 200, redacted)");
     const Case cases[] = {
         {"english, connected, subscribed", input(AppLanguage::english, subscription(), connected, logLine),
-         head("# quorvane diagnostics", "generated: ", "loaded · connected") << "connection: connected"
-                                                                             << "subscription: active"
-                                                                             << "expires: Feb 3, 2026"
-                                                                             << "data used: 1.5 GB"
-                                                                             << "devices: 3 of 5"
-                                                                             << "" << logsHeading << logLine},
+         head("# quorvane diagnostics", "generated: ", "tunnel service", "loaded · connected")
+             << "connection: connected"
+             << "subscription: active"
+             << "expires: Feb 3, 2026"
+             << "data used: 1.5 GB"
+             << "devices: 3 of 5"
+             << "" << logsHeading << logLine},
         {"chinese, idle, no subscription, empty log",
          input(AppLanguage::chinese, std::nullopt, ConnectionState::idle(), QString()),
-         head("# quorvane 诊断", "生成时间：", "已加载 · 已连接") << "connection: 未连接"
-                                                                  << "" << logsHeading << ""},
+         head("# quorvane 诊断", "生成时间：", "隧道服务", "已加载 · 已连接") << "connection: 未连接"
+                                                                              << "" << logsHeading << ""},
         {"chinese, expired subscription keeps English keys and joiner",
          input(AppLanguage::chinese, SubscriptionFacts{"Pro", false, "2026年2月3日", "0 bytes", 3, 5},
                connected, logLine),
-         head("# quorvane 诊断", "生成时间：", "已加载 · 已连接") << "connection: 已连接"
-                                                                  << "subscription: 已过期"
-                                                                  << "expires: 2026年2月3日"
-                                                                  << "data used: 0 bytes"
-                                                                  << "devices: 3 of 5"
-                                                                  << "" << logsHeading << logLine},
+         head("# quorvane 诊断", "生成时间：", "隧道服务", "已加载 · 已连接")
+             << "connection: 已连接"
+             << "subscription: 已过期"
+             << "expires: 2026年2月3日"
+             << "data used: 0 bytes"
+             << "devices: 3 of 5"
+             << "" << logsHeading << logLine},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +154,7 @@ TEST(DiagnosticsReportTest, ScreenSectionsFollowTheLanguage)
     EXPECT_EQ(english[0], (DiagnosticsReport::Section{"app", Rows{{"version", "0.6.8 (1)"},
                                                                   {"linux", "linux 6.1.0"},
                                                                   {"architecture", architecture}}}));
-    EXPECT_EQ(english[1], (DiagnosticsReport::Section{"engine", Rows{{"sing-box", "embedded (libbox)"},
+    EXPECT_EQ(english[1], (DiagnosticsReport::Section{"engine", Rows{{"sing-box", "tunnel service"},
                                                                      {"tunnel", "loaded · connected"}}}));
     EXPECT_EQ(english[2], (DiagnosticsReport::Section{"state", Rows{{"connection", "disconnected"},
                                                                     {"subscription", "active"},
@@ -164,7 +167,7 @@ TEST(DiagnosticsReportTest, ScreenSectionsFollowTheLanguage)
     EXPECT_EQ(chinese[0].title, "应用");
     EXPECT_EQ(chinese[0].rows[1], (LabeledValue{"linux", "linux 6.1.0"}));
     EXPECT_EQ(chinese[1].title, "引擎");
-    EXPECT_EQ(chinese[1].rows[0], (LabeledValue{"sing-box", "embedded (libbox)"}));
+    EXPECT_EQ(chinese[1].rows[0], (LabeledValue{"sing-box", "隧道服务"}));
     EXPECT_EQ(chinese[2], (DiagnosticsReport::Section{"状态", Rows{{"连接", "未连接"},
                                                                    {"订阅", "有效"},
                                                                    {"到期", "Feb 3, 2026"},

@@ -30,7 +30,13 @@ TEST(FormattingTest, ByteCountsFollowTheBinaryRule)
         {1023, "1,023 bytes"},
         {1024, "1 KB"},
         {1535, "1 KB"},
+        // An exact half goes to the even neighbour.
         {1536, "2 KB"},
+        {2560, "2 KB"},
+        {3584, "4 KB"},
+        {MiB + MiB / 4, "1.2 MB"},
+        {MiB + 3 * MiB / 4, "1.8 MB"},
+        {GiB + GiB / 8, "1.12 GB"},
         {999 * KiB + 511, "999 KB"},
         {1000 * KiB, "1,000 KB"},
         {1023 * KiB, "1,023 KB"},

@@ -1,10 +1,14 @@
 #include "ShellQmlFixture.h"
 #include "UI/Shell/RootViewController.h"
 
+#include "UI/ViewFakes.h"
+
+#include <QFile>
 #include <QPointer>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTemporaryDir>
 
 // The window's content over a real application state: which screen and which pop-ups show, how they
 // close, and the work done when the window appears.
@@ -325,4 +329,59 @@ TEST_F(QmlRootView, ReportingABugFromSettingsShowsTheSheetAboveTheSettingsCard)
     // The row asks again after the sheet was closed.
     reportBug();
     EXPECT_TRUE(shows("bugReportCard"));
+}
+
+// The save dialog is up while the pop-up that asked goes away (the tray's "settings…" over diagnostics, a
+// sign-out under settings): its late answer finds no view and must write nothing.
+TEST_F(QmlRootView, AnExportAnsweredAfterItsPopUpClosedTouchesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        DashboardModal modal;
+        const char *tab;
+        const char *exportItem;
+        std::function<void()> closePopUp;
+    };
+    const Case cases[] = {
+        {"diagnostics, then the tray's settings", DashboardModal::diagnostics, nullptr, "exportButton",
+         [&] { state->setActiveDashboardModal(DashboardModal::settings); }},
+        {"settings' account tab, then a sign-out", DashboardModal::settings, "tab3", "exportDiagnosticsRow",
+         [&] {
+             state->startLogout();
+             stepUntil([&] { return !state->isLoggedIn(); });
+             state->setActiveDashboardModal(std::nullopt);
+         }},
+    };
+    FakeSaveDialog dialog;
+    dialog.deferring = true;
+    SaveDialog::setCurrent(&dialog);
+    QTemporaryDir folder;
+    dialog.answer = folder.filePath(QStringLiteral("report.txt"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeState();
+        settings.setValue("hasOnboarded", true);
+        signIn();
+        loadRootView();
+        state->setActiveDashboardModal(c.modal);
+        settle();
+        if (c.tab) {
+            click(c.tab);
+        }
+        const QPointer<QQuickItem> exportItem = harness->item(c.exportItem);
+        ASSERT_NE(exportItem, nullptr);
+        QMetaObject::invokeMethod(exportItem, "clicked");
+        ASSERT_EQ(dialog.pending.size(), 1);
+
+        c.closePopUp();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(exportItem, nullptr) << "the pop-up's view is gone";
+        dialog.answerPending();
+        settle();
+        EXPECT_FALSE(QFile::exists(*dialog.answer));
+        harness.reset();
+    }
+    SaveDialog::setCurrent(nullptr);
 }

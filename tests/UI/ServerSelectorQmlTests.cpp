@@ -7,7 +7,6 @@
 
 #include <QPointer>
 #include <QQmlContext>
-#include <QQmlProperty>
 #include <QTest>
 
 namespace {
@@ -98,11 +97,6 @@ protected:
     {
         return harness->property(QStringLiteral("serverSelectorFooterMessage"), "text").toString();
     }
-    // A property of the tool tip attached to item.
-    static QVariant toolTip(QQuickItem *item, const char *name)
-    {
-        return QQmlProperty(item, QStringLiteral("ToolTip.") + QLatin1String(name), qmlContext(item)).read();
-    }
     // The row keys from top to bottom.
     QStringList shownOrder() const
     {
@@ -185,7 +179,7 @@ TEST_F(QmlServerSelector, RowsHoverAndToolTipsOutliveNewSamplesAndReordering)
     QQuickItem *badge = harness->item(QStringLiteral("serverHealth-b"));
     ASSERT_TRUE(rowB->property("hovering").toBool());
     EXPECT_TRUE(badge->property("showsToolTip").toBool());
-    EXPECT_EQ(toolTip(badge, "text").toString(), QStringLiteral("CPU 12%"));
+    EXPECT_EQ(badge->property("toolTipText").toString(), QStringLiteral("CPU 12%"));
 
     // A new latency within the same order: the same row, still hovered, showing the new figure.
     supply({{"a", 40}, {"b", 120}, {"c", 200}});

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 int alphaAt(const QImage &image, int x, int y)
@@ -51,6 +53,24 @@ TEST(ShadowImage, ProviderParsesItsUrlAndRefusesNonsense)
     for (const char *id : {"", "12/8", "x/8/14000000", "12/8/nothex", "-3/8/14000000", "12/8/14000000/1"}) {
         EXPECT_TRUE(provider.requestImage(QLatin1String(id), nullptr, {}).isNull()) << id;
     }
+}
+
+TEST(ShadowImage, ProviderRefusesWhatNoShadowUsesAndRenderStaysSmall)
+{
+    // Any page can name an image: these once aborted on a size overflow or took minutes and gigabytes.
+    ShadowImageProvider provider;
+    for (const char *id : {"1073741823/8/14000000", "20000/8/14000000", "129/8/14000000", "12/65/14000000",
+                           "12/20000/14000000", "12/1e308/14000000", "12/nan/14000000", "12/inf/14000000",
+                           "12/-inf/14000000", "12/8/#000", "12/8/fff", "12/8/transparent"}) {
+        EXPECT_TRUE(provider.requestImage(QLatin1String(id), nullptr, {}).isNull()) << id;
+    }
+    QSize size;
+    EXPECT_FALSE(provider.requestImage(QStringLiteral("128/64/14000000"), &size, {}).isNull());
+    EXPECT_EQ(size, QSize(449, 449));
+    // Called directly, the drawing clamps instead.
+    EXPECT_EQ(ShadowImage::render(1073741823, 1e308, Qt::black).size(), QSize(449, 449));
+    EXPECT_EQ(ShadowImage::margin(1e308), 96);
+    EXPECT_EQ(ShadowImage::margin(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 } // namespace

@@ -138,14 +138,15 @@ TEST(SubscriptionCardTest, UsageAndRemainingAtTheLimits)
         {150 * GiB, 100 * GiB, 1.0, "150 gb / 100 gb", "zero kb"},
         {5 * GiB, 0, 0.0, "5 gb / zero kb", "zero kb"},
         {0, 0, 0.0, "zero kb / zero kb", "zero kb"},
-        {1, -1, 0.0, "1 byte / -1 byte", "zero kb"},
-        {-GiB, 4 * GiB, 0.0, "-1 gb / 4 gb", "5 gb"},
+        // A negative amount from the service reads as none.
+        {1, -1, 0.0, "1 byte / zero kb", "zero kb"},
+        {-GiB, 4 * GiB, 0.0, "zero kb / 4 gb", "4 gb"},
         {max64, max64, 1.0, "8 eb / 8 eb", "zero kb"},
         {0, max64, 0.0, "zero kb / 8 eb", "8 eb"},
         {max64 - 1, max64, 1.0, "8 eb / 8 eb", "1 byte"},
-        {min64, max64, 0.0, "-8 eb / 8 eb", "16 eb"},
-        {max64, min64, 0.0, "8 eb / -8 eb", "zero kb"},
-        {min64, min64, 0.0, "-8 eb / -8 eb", "zero kb"},
+        {min64, max64, 0.0, "zero kb / 8 eb", "8 eb"},
+        {max64, min64, 0.0, "8 eb / zero kb", "zero kb"},
+        {min64, min64, 0.0, "zero kb / zero kb", "zero kb"},
     };
     for (const auto &c : cases) {
         const SubscriptionCard card = subscriptionCard(plan(c.used, c.limit), AppLanguage::english, true,
@@ -155,6 +156,29 @@ TEST(SubscriptionCardTest, UsageAndRemainingAtTheLimits)
         EXPECT_EQ(card.remainingText.toStdString(), std::string(c.remaining) + " remaining");
     }
     EXPECT_EQ(remainingBytes(min64, max64), std::numeric_limits<quint64>::max());
+}
+
+TEST(SubscriptionCardTest, NegativeDeviceCountsReadAsNone)
+{
+    const struct
+    {
+        qint64 registered, limit;
+        const char *english, *chinese;
+    } cases[] = {
+        {2, 5, "2 of 5", "2 / 5"},
+        {max64, min64, "9223372036854775807 of 0", "9223372036854775807 / 0"},
+        {-1, -7, "0 of 0", "0 / 0"},
+        {min64, 3, "0 of 3", "0 / 3"},
+    };
+    for (const auto &c : cases) {
+        SubscriptionStatus s = plan(0, GiB);
+        s.registeredDevices = c.registered;
+        s.deviceLimit = c.limit;
+        EXPECT_EQ(subscriptionCard(s, AppLanguage::english, true, false, english).devicesText.toStdString(),
+                  c.english);
+        EXPECT_EQ(subscriptionCard(s, AppLanguage::chinese, true, false, english).devicesText.toStdString(),
+                  c.chinese);
+    }
     EXPECT_EQ(remainingBytes(-1, max64), quint64(max64) + 1);
     EXPECT_EQ(remainingBytes(3, 10), 7u);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace std::chrono;
 using namespace std::chrono_literals;
 
@@ -26,6 +28,15 @@ TEST(SubscriptionFactsTest, WritesTheDateInTheZoneAndTheBytesInBinaryUnits)
     const SubscriptionFacts shanghai =
         SubscriptionFacts::of(status, english, QTimeZone(QByteArrayLiteral("Asia/Shanghai")));
     EXPECT_EQ(shanghai.expires, QStringLiteral("Feb 1, 2027"));
+
+    // Negative amounts and counts from the service mean nothing and read as none.
+    status.trafficUsedBytes = std::numeric_limits<qint64>::min();
+    status.registeredDevices = -3;
+    status.deviceLimit = std::numeric_limits<qint64>::min();
+    const SubscriptionFacts negative = SubscriptionFacts::of(status, english, QTimeZone::utc());
+    EXPECT_EQ(negative.dataUsed, QStringLiteral("Zero KB"));
+    EXPECT_EQ(negative.registeredDevices, 0);
+    EXPECT_EQ(negative.deviceLimit, 0);
 }
 
 } // namespace

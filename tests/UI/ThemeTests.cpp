@@ -29,6 +29,7 @@ TEST(Theme, PaletteIsTheThirteenExactColours)
         {"green", Theme::Color::green, 52, 199, 89},
         {"greenDark", Theme::Color::greenDark, 43, 177, 77},
         {"red", Theme::Color::red, 255, 59, 48},
+        {"focusRing", Theme::Color::focusRing, 43, 177, 77},
     };
     for (const Member &member : members) {
         const QColor &colour = member.colour();

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <optional>
+#include <utility>
 
 // Records what was put on the clipboard.
 class FakeClipboard final : public Clipboard
@@ -18,16 +19,31 @@ public:
     QStringList texts;
 };
 
-// Answers with a chosen path (nullopt: the user cancels) and records the names it proposed.
+// Answers with a chosen path (nullopt: the user cancels) at once, or, while deferring, keeps the answer
+// for answerPending(), which answers whether or not the asker still lives. Records the names it proposed.
 class FakeSaveDialog final : public SaveDialog
 {
 public:
-    std::optional<QString> choosePath(const QString &proposedName) override
+    void choosePath(const QString &proposedName, QObject &, Answer answerTo) override
     {
         proposedNames.append(proposedName);
-        return answer;
+        if (deferring) {
+            pending.append(std::move(answerTo));
+        } else {
+            answerTo(answer);
+        }
+    }
+    // Answers every dialog still up with answer.
+    void answerPending()
+    {
+        const QList<Answer> waiting = std::exchange(pending, {});
+        for (const Answer &answerTo : waiting) {
+            answerTo(answer);
+        }
     }
     std::optional<QString> answer;
+    bool deferring = false;
+    QList<Answer> pending;
     QStringList proposedNames;
 };
 

@@ -98,3 +98,17 @@ QCoro::Task<BugReportResponse> ControlledAPIClient::submitBugReport(QString, std
     accessTokens << accessToken;
     return bugReports.call();
 }
+
+void ControlledAPIClient::abandonPending()
+{
+    logins.abandonAll();
+    refreshes.abandonAll();
+    registrations.abandonAll();
+    subscriptions.abandonAll();
+    configs.abandonAll();
+    serverLists.abandonAll();
+    billingPortals.abandonAll();
+    referrals.abandonAll();
+    redemptions.abandonAll();
+    bugReports.abandonAll();
+}

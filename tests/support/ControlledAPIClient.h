@@ -2,6 +2,7 @@
 
 #include "Core/API/APIClientProtocol.h"
 #include "Core/Concurrency/Completion.h"
+#include "Core/Concurrency/ErrorBase.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,9 @@ public:
             fail(error);
         }
     }
+    // Every waiting call ends as a real request aborted at the end: otherwise the coroutine awaiting it
+    // stays suspended for good, and it and this fake hold each other past the test.
+    void abandonAll() { failAll(CancellationError()); }
 
     QCoro::Task<T> call()
     {
@@ -104,6 +108,8 @@ public:
     void answerSignInAndRefresh();
     // A configuration the pipeline accepts.
     static VPNConfigResponse sampleConfigResponse();
+    // Ends every call still waiting, as aborted; for the end of a test.
+    void abandonPending();
 
     QCoro::Task<AuthResponse> login(QString email, QString password, DeviceInfo device,
                                     std::stop_token stop = {}) override;

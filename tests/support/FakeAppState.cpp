@@ -52,6 +52,7 @@ FakeAppState::FakeAppState(bool signedIn)
 
 FakeAppState::~FakeAppState()
 {
+    api->abandonPending();
     m_state->connection().cancelConnect();
     step(15s);
     m_state.reset();

@@ -1,4 +1,6 @@
-// Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png.
+// Renders every registered scene in English and Chinese into <folder>/<scene>-en.png and -zh.png, and
+// again in the smallest window, 420 x 560, into <scene>-420x560-en.png and -zh.png. Each picture's
+// layout is checked as it is taken; its faults are printed, and the tool then ends with status 1.
 // Usage: screenshots <folder> [scene ...]   (no scene names: all of them)
 
 #include "SceneAppState.h"
@@ -6,8 +8,10 @@
 
 #include "UI/InterfaceEngine.h"
 #include "UI/Motion.h"
+#include "support/LayoutCheck.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -31,6 +35,9 @@ struct Rendering
 };
 
 constexpr Rendering renderings[] = {{AppLanguage::english, "en"}, {AppLanguage::chinese, "zh"}};
+
+// The window's smallest size, at which every screen must still hold.
+constexpr QSize smallest(420, 560);
 
 bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
 {
@@ -79,7 +86,20 @@ bool render(const Scene &scene, const Rendering &rendering, const QDir &folder)
         return false;
     }
     std::printf("%s\n", qPrintable(path));
-    return true;
+    const QStringList faults = layoutFaults(&window);
+    for (const QString &fault : faults) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QFileInfo(path).fileName()), qPrintable(fault));
+    }
+    return faults.isEmpty();
+}
+
+// The scene at its own size and in the smallest window.
+std::vector<Scene> sizes(const Scene &scene)
+{
+    Scene small = scene;
+    small.name += QStringLiteral("-%1x%2").arg(smallest.width()).arg(smallest.height());
+    small.size = smallest;
+    return {scene, small};
 }
 
 } // namespace
@@ -112,8 +132,10 @@ int main(int argc, char **argv)
         if (!wanted.isEmpty() && !wanted.contains(scene.name)) {
             continue;
         }
-        for (const Rendering &rendering : renderings) {
-            ok = render(scene, rendering, folder) && ok;
+        for (const Scene &sized : sizes(scene)) {
+            for (const Rendering &rendering : renderings) {
+                ok = render(sized, rendering, folder) && ok;
+            }
         }
     }
     return ok ? 0 : 1;

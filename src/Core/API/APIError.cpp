@@ -1,6 +1,7 @@
 #include "Core/API/APIError.h"
 
 #include "App/AppConfig.h"
+#include "Core/Utilities/OutsideText.h"
 
 #include <QMetaEnum>
 #include <QUrl>
@@ -68,12 +69,12 @@ QString APIError::englishMessage() const
     case Kind::server: {
         QString text = QStringLiteral("server error (%1)").arg(m_status);
         if (m_message) {
-            text += QStringLiteral(": ") + m_message->toLower();
+            text += QStringLiteral(": ") + OutsideText::message(*m_message).toLower();
         }
         return text + QLatin1Char('.');
     }
     case Kind::decoding:
-        return QStringLiteral("we got an unexpected response. ") + m_detail.toLower();
+        return QStringLiteral("we got an unexpected response. ") + OutsideText::message(m_detail).toLower();
     case Kind::transport:
         switch (m_code) {
         case QNetworkReply::TooManyRedirectsError:
@@ -84,7 +85,7 @@ QString APIError::englishMessage() const
             return QStringLiteral("network hiccup. try again.");
         }
     case Kind::unknown:
-        return QStringLiteral("something went wrong. ") + m_detail.toLower();
+        return QStringLiteral("something went wrong. ") + OutsideText::message(m_detail).toLower();
     case Kind::notAuthenticated:
         return QStringLiteral("you need to sign in first.");
     case Kind::unauthorized:
@@ -120,12 +121,12 @@ QString APIError::chineseMessage() const
     case Kind::server: {
         QString text = QStringLiteral("服务器错误（%1）").arg(m_status);
         if (m_message) {
-            text += QStringLiteral("：") + *m_message;
+            text += QStringLiteral("：") + OutsideText::message(*m_message);
         }
         return text + QStringLiteral("。");
     }
     case Kind::decoding:
-        return QStringLiteral("服务器返回了意外响应。") + m_detail;
+        return QStringLiteral("服务器返回了意外响应。") + OutsideText::message(m_detail);
     case Kind::transport:
         switch (m_code) {
         case QNetworkReply::TooManyRedirectsError:
@@ -136,7 +137,7 @@ QString APIError::chineseMessage() const
             return QStringLiteral("网络连接不稳定，请重试。");
         }
     case Kind::unknown:
-        return QStringLiteral("出现了一些问题。") + m_detail;
+        return QStringLiteral("出现了一些问题。") + OutsideText::message(m_detail);
     case Kind::notAuthenticated:
         return QStringLiteral("请先登录。");
     case Kind::unauthorized:

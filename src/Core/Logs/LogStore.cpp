@@ -1,6 +1,7 @@
 #include "Core/Logs/LogStore.h"
 
 #include "Core/Utilities/DateFormat.h"
+#include "Core/Utilities/OutsideText.h"
 
 #include <QPointer>
 
@@ -20,6 +21,10 @@ LogStore::~LogStore()
 void LogStore::append(const LogLine &line)
 {
     m_pending.append(line);
+    // The cap on lines bounds the store only when each line is bounded too.
+    if (line.message.size() > maxLineLength) {
+        m_pending.last().message = OutsideText::shortened(line.message, maxLineLength);
+    }
     if (m_pending.size() >= flushThreshold) {
         flushPending();
         return;

@@ -17,6 +17,8 @@ class LogStore : public QObject
 
 public:
     static constexpr int defaultCapacity = 1000;
+    // Longer messages are cut to this many UTF-16 units, "…" included.
+    static constexpr qsizetype maxLineLength = 2000;
     // Pending lines that are published at once without waiting for the delay.
     static constexpr int flushThreshold = 50;
     static constexpr std::chrono::milliseconds flushDelay{120};
@@ -29,7 +31,8 @@ public:
     const QList<LogLine> &lines() const { return m_lines; }
     int capacity() const { return m_capacity; }
 
-    // Queues a line; it is published within the delay, or at once when the queue reaches the threshold.
+    // Queues a line, its message cut to maxLineLength; it is published within the delay, or at once when the
+    // queue reaches the threshold.
     void append(const LogLine &line);
     // The newest limit lines, queued ones included, one per text line.
     QString exportText(int limit) const;

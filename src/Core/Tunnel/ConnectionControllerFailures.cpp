@@ -8,18 +8,6 @@
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Platform/PlatformNames.h"
 
-namespace {
-
-QString invalidConfigurationText()
-{
-    return QStringLiteral("the ") + PlatformNames::osName() +
-           QStringLiteral(
-               " VPN configuration is invalid \u2014 likely a code-signing or entitlement mismatch on "
-               "the tunnel extension");
-}
-
-} // namespace
-
 void ConnectionController::handleFailure(const std::exception_ptr &error)
 {
     try {
@@ -132,7 +120,7 @@ QCoro::Task<void> ConnectionController::waitForVPNStatus(TunnelStatus target, Cl
             co_return;
         }
         if (status == TunnelStatus::invalid) {
-            throw VPNManagerError::startFailed(invalidConfigurationText());
+            throw VPNManagerError::startFailed(PlatformNames::invalidTunnelConfiguration());
         }
         if (status == TunnelStatus::disconnected && started) {
             auto fetch = extensionFailureDetail();

@@ -1,5 +1,6 @@
 #include "Core/Tunnel/ConnectionError.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "Platform/PlatformNames.h"
 
 namespace {
@@ -21,8 +22,7 @@ Texts texts(ConnectionError::Kind kind)
         return {QStringLiteral("the config we got back wasn't valid. "),
                 QStringLiteral("服务器返回的配置无效。")};
     case K::systemExtensionInstallFailed:
-        return {QStringLiteral("couldn't install the vpn system extension. "),
-                QStringLiteral("无法安装 VPN 系统扩展。")};
+        return {PlatformNames::tunnelServiceStartFailed(), PlatformNames::tunnelServiceStartFailedChinese()};
     case K::processStartFailed:
         return {QStringLiteral("couldn't start the engine. "), QStringLiteral("无法启动连接引擎。")};
     case K::processExitedUnexpectedly:
@@ -53,13 +53,10 @@ Texts texts(ConnectionError::Kind kind)
         return {QStringLiteral("permission denied. try again and allow the vpn configuration."),
                 QStringLiteral("权限被拒绝。请重试并允许 VPN 配置。")};
     case K::helperCommunicationFailed:
-        return {QStringLiteral("lost contact with the vpn extension."),
-                QStringLiteral("与 VPN 扩展的连接已断开。")};
+        return {PlatformNames::tunnelServiceLost(), PlatformNames::tunnelServiceLostChinese()};
     case K::systemExtensionApprovalRequired:
-        return {QStringLiteral("approve the quorvane system extension in %1, then try connect again.")
-                    .arg(PlatformNames::systemSettings()),
-                QStringLiteral("请在%1中允许 quorvane 系统扩展，然后再次连接。")
-                    .arg(PlatformNames::systemSettingsChinese())};
+        return {PlatformNames::tunnelServiceApprovalNeeded(),
+                PlatformNames::tunnelServiceApprovalNeededChinese()};
     case K::tunPermissionFailed:
         return {QStringLiteral("%1 blocked the network tunnel.").arg(PlatformNames::osName()),
                 QStringLiteral("%1 阻止了网络隧道。").arg(PlatformNames::osName())};
@@ -134,7 +131,8 @@ QString ConnectionError::userMessage(AppLanguage language) const
         return chinese ? t.chinese : t.english;
     }
     // The English copy is lower case throughout; the Chinese keeps the detail as it came.
-    return chinese ? t.chinese + m_detail : t.english + m_detail.toLower();
+    const QString detail = OutsideText::message(m_detail);
+    return chinese ? t.chinese + detail : t.english + detail.toLower();
 }
 
 QString ConnectionError::description() const

@@ -67,12 +67,11 @@ QString VPNManagerError::errorDescription() const
     case Kind::stopFailed:
         return QStringLiteral("couldn't stop the tunnel: ") + m_detail;
     case Kind::systemExtensionInstallFailed:
-        return QStringLiteral("couldn't install vpn system extension: ") + m_detail;
+        return PlatformNames::tunnelServiceStartFailedDetail() + m_detail;
     case Kind::notLoaded:
         return QStringLiteral("vpn configuration isn't ready");
     case Kind::systemExtensionApprovalRequired:
-        return QStringLiteral("approve the vpn system extension in %1, then try again")
-            .arg(PlatformNames::systemSettings());
+        return PlatformNames::tunnelServiceApprovalNeededDetail();
     }
     return {};
 }

@@ -13,4 +13,9 @@ QString switchValue(bool isOn, AppLanguage language)
                 : AppLanguages::text(language, QStringLiteral("off"), QStringLiteral("关"));
 }
 
+QString closeLabel(AppLanguage language)
+{
+    return AppLanguages::text(language, QStringLiteral("close"), QStringLiteral("关闭"));
+}
+
 } // namespace ControlTexts

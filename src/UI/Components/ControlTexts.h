@@ -12,6 +12,7 @@ namespace ControlTexts {
 
 QString spinnerLabel(AppLanguage language);
 QString switchValue(bool isOn, AppLanguage language);
+QString closeLabel(AppLanguage language);
 
 } // namespace ControlTexts
 
@@ -30,5 +31,9 @@ public:
     Q_INVOKABLE static QString switchValue(bool isOn, const QString &language)
     {
         return ControlTexts::switchValue(isOn, AppLanguages::fromSetting(language));
+    }
+    Q_INVOKABLE static QString closeLabel(const QString &language)
+    {
+        return ControlTexts::closeLabel(AppLanguages::fromSetting(language));
     }
 };

@@ -38,6 +38,10 @@ T.Button {
         color: "white"
     }
 
+    QVFocusRing {
+        cornerRadius: root.height / 2
+    }
+
     background: Rectangle {
         radius: height / 2
         color: root.down ? Theme.color.greenDark : Theme.color.green

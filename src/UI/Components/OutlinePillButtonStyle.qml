@@ -29,6 +29,10 @@ T.Button {
         color: Theme.color.ink
     }
 
+    QVFocusRing {
+        cornerRadius: root.height / 2
+    }
+
     background: Rectangle {
         radius: height / 2
         color: Theme.color.card

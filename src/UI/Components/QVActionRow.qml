@@ -24,6 +24,14 @@ Item {
     Accessible.name: title
     Accessible.description: subtitle
     Accessible.onPressAction: root.clicked()
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.clicked()
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    QVFocusRing {
+        cornerRadius: 8
+    }
 
     HoverHandler {
         id: rowHover

@@ -4,7 +4,9 @@ import Quorvane.UI.Components
 // A pop-up over the whole of its parent: a scrim and, centred on it, the `modal` component, loaded only
 // while shown so it starts afresh each time. Declare it after the screen's content; a later QVModal lies
 // above an earlier one. The owner holds `isPresented`; a scrim click (when allowed) emits dismissed()
-// and the owner sets it false.
+// and the owner sets it false. The shown pop-up takes the keyboard focus, so Tab walks its controls, and
+// gives it back when it closes; Escape closes it as a scrim click would, or through its card's close
+// button where the scrim does not close it.
 Item {
     id: root
 
@@ -17,12 +19,67 @@ Item {
     // 0 hidden, 1 shown; the scrim and the card follow it.
     property real presence: isPresented ? 1 : 0
     property bool closingFromScrim: false
+    // Where the keyboard focus was before the pop-up took it.
+    property Item focusBefore: null
+
+    // Whether the item lies in a shown pop-up, this one or another.
+    function inPopUp(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at.objectName === "modalPopup")
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a control outside every pop-up has taken the focus meanwhile: then it keeps it.
+    function holdsFocusElsewhere() {
+        const focused = Window.activeFocusItem;
+        return !!focused && focused.activeFocusOnTab && !inPopUp(focused);
+    }
+
+    // While shown, the focus stays in a pop-up: Tab past the last control comes back to the first, and
+    // nothing under the scrim can be reached.
+    function keepFocus() {
+        if (!isPresented || !visible || inPopUp(Window.activeFocusItem))
+            return;
+        const first = popup.nextItemInFocusChain(true);
+        if (first && inPopUp(first))
+            first.forceActiveFocus();
+        else
+            popup.forceActiveFocus();
+    }
+
+    function closeFromKeyboard() {
+        if (dismissOnScrimTap)
+            dismissed();
+        else if (loader.item && loader.item.closable === true)
+            loader.item.close();
+    }
 
     anchors.fill: parent
     z: 50
     visible: presence > 0
 
-    onIsPresentedChanged: if (isPresented) closingFromScrim = false
+    onIsPresentedChanged: {
+        if (isPresented) {
+            closingFromScrim = false;
+            focusBefore = Window.activeFocusItem;
+            popup.forceActiveFocus();
+        } else if (focusBefore && !holdsFocusElsewhere()) {
+            focusBefore.forceActiveFocus();
+        }
+    }
+    // An item takes the focus only once it is visible, which an animated opening makes it a moment later.
+    onVisibleChanged: if (visible && isPresented) popup.forceActiveFocus()
+    Component.onCompleted: if (isPresented) popup.forceActiveFocus()
+
+    Connections {
+        target: root.Window.window
+        enabled: root.isPresented
+        function onActiveFocusItemChanged() {
+            root.keepFocus();
+        }
+    }
 
     Behavior on presence {
         enabled: !Motion.instant
@@ -53,13 +110,15 @@ Item {
         }
     }
 
-    Item {
+    FocusScope {
         id: popup
+        objectName: "modalPopup"
         anchors.centerIn: parent
         width: loader.width
         height: loader.height
         opacity: Math.min(1, root.presence)
         scale: 0.97 + 0.03 * root.presence
+        Keys.onEscapePressed: root.closeFromKeyboard()
 
         // Clicks and hover on the card's empty parts stop here instead of reaching the scrim.
         MouseArea {

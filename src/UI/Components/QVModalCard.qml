@@ -9,9 +9,15 @@ Rectangle {
     property string title
     // Whether the close button shows; it emits close().
     property bool closable: false
+    // For the close button's accessible name.
+    property string language: "system"
     default property alias content: body.data
 
     signal close
+
+    // What the card adds around its content: a caller that frames the content to the room a pop-up has
+    // takes this off first.
+    readonly property real chromeHeight: header.height + column.spacing + 40
 
     implicitWidth: 520
     implicitHeight: column.implicitHeight + 40
@@ -31,6 +37,7 @@ Rectangle {
         spacing: 16
 
         Item {
+            id: header
             width: parent.width
             height: Math.max(titleText.implicitHeight, root.closable ? 26 : 0)
 
@@ -61,7 +68,16 @@ Rectangle {
                 radius: 13
                 color: Theme.color.torrelLeft
                 Accessible.role: Accessible.Button
+                Accessible.name: ControlTexts.closeLabel(root.language)
                 Accessible.onPressAction: root.close()
+                activeFocusOnTab: visible
+                Keys.onSpacePressed: root.close()
+                Keys.onReturnPressed: root.close()
+                Keys.onEnterPressed: root.close()
+
+                QVFocusRing {
+                    cornerRadius: 13
+                }
 
                 QVIcon {
                     anchors.centerIn: parent

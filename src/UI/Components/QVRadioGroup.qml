@@ -37,6 +37,14 @@ Column {
                 Accessible.checkable: true
                 Accessible.checked: entry.chosen
                 Accessible.onPressAction: root.activated(entry.modelData.value)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: root.activated(entry.modelData.value)
+                Keys.onReturnPressed: root.activated(entry.modelData.value)
+                Keys.onEnterPressed: root.activated(entry.modelData.value)
+
+                QVFocusRing {
+                    cornerRadius: 10
+                }
 
                 Item {
                     id: dot

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quorvane.UI.Components
 
 // One entry of QVSidebar: icon, and while the rail is expanded its title and badge.
@@ -18,6 +17,16 @@ Item {
     Accessible.role: Accessible.Button
     Accessible.name: item.title || ""
     Accessible.onPressAction: if (root.item.action) root.item.action()
+    activeFocusOnTab: !item.isDivider
+    Keys.onSpacePressed: if (root.item.action) root.item.action()
+    Keys.onReturnPressed: if (root.item.action) root.item.action()
+    Keys.onEnterPressed: if (root.item.action) root.item.action()
+
+    QVFocusRing {
+        anchors.leftMargin: 3
+        anchors.rightMargin: 3
+        cornerRadius: 12
+    }
 
     HoverHandler {
         id: rowHover
@@ -105,7 +114,9 @@ Item {
         onClicked: if (root.item.action) root.item.action()
     }
 
-    ToolTip.visible: hovering && !!item.title
-    ToolTip.text: item.title || ""
-    ToolTip.delay: 500
+    QVToolTip {
+        visible: root.hovering && !!root.item.title
+        text: root.item.title || ""
+        placement: "right"
+    }
 }

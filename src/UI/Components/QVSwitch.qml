@@ -22,6 +22,14 @@ Item {
     Accessible.description: ControlTexts.switchValue(isOn, language)
     Accessible.onToggleAction: root.toggled(!root.isOn)
     Accessible.onPressAction: root.toggled(!root.isOn)
+    activeFocusOnTab: true
+    Keys.onSpacePressed: root.toggled(!root.isOn)
+    Keys.onReturnPressed: root.toggled(!root.isOn)
+    Keys.onEnterPressed: root.toggled(!root.isOn)
+
+    QVFocusRing {
+        cornerRadius: root.metrics.cornerRadius
+    }
 
     Rectangle {
         objectName: "switchTrack"

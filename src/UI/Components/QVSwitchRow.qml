@@ -57,6 +57,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         isOn: root.isOn
         language: root.language
+        Accessible.name: root.title
         onToggled: value => root.toggled(value)
     }
 }

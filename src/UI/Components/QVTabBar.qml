@@ -3,14 +3,27 @@ import Quorvane.UI.Components
 
 // A capsule of tabs; the chosen one sits on a green capsule that slides between tabs (not on the first
 // layout). `items` is a list of { value, label, icon }. Every click emits activated(value), also on the
-// chosen tab; the owner writes `selection`.
+// chosen tab; the owner writes `selection`. Where the tabs would not fit in `maximumWidth`, they drop
+// their icons and half their padding.
 Rectangle {
     id: root
 
     property var items: []
     property var selection
+    property real maximumWidth: Infinity
 
     signal activated(var value)
+
+    // The tabs' width with icons and full padding; the label widths do not depend on the choice.
+    readonly property real fullWidth: {
+        let width = 8 + Math.max(0, tabs.count - 1) * row.spacing;
+        for (let i = 0; i < tabs.count; ++i) {
+            const tab = tabs.itemAt(i);
+            width += tab ? tab.fullWidth : 0;
+        }
+        return width;
+    }
+    readonly property bool compact: fullWidth > maximumWidth
 
     readonly property int selectedIndex: ChoiceSelection.selectedIndex(items.map(item => item.value), selection)
     // count is read so the binding runs again once the tabs exist.
@@ -79,8 +92,11 @@ Rectangle {
                 readonly property bool chosen: index === root.selectedIndex
                 readonly property color tint: chosen ? "white" : Theme.color.muted2
 
+                readonly property bool showsIcon: !!modelData.icon && !root.compact
+                readonly property real fullWidth: label.implicitWidth + (modelData.icon ? icon.size + content.spacing : 0) + 28
+
                 objectName: "tab" + index
-                implicitWidth: content.implicitWidth + 28
+                implicitWidth: content.implicitWidth + (root.compact ? 14 : 28)
                 implicitHeight: content.implicitHeight + 16
                 width: implicitWidth
                 height: implicitHeight
@@ -88,6 +104,14 @@ Rectangle {
                 Accessible.name: modelData.label
                 Accessible.selected: chosen
                 Accessible.onPressAction: root.activated(tab.modelData.value)
+                activeFocusOnTab: true
+                Keys.onSpacePressed: root.activated(tab.modelData.value)
+                Keys.onReturnPressed: root.activated(tab.modelData.value)
+                Keys.onEnterPressed: root.activated(tab.modelData.value)
+
+                QVFocusRing {
+                    cornerRadius: tab.height / 2
+                }
 
                 Row {
                     id: content
@@ -95,13 +119,15 @@ Rectangle {
                     spacing: 6
 
                     QVIcon {
-                        visible: !!tab.modelData.icon
+                        id: icon
+                        visible: tab.showsIcon
                         anchors.verticalCenter: parent.verticalCenter
                         name: tab.modelData.icon || ""
                         size: 12
                         color: tab.tint
                     }
                     QVText {
+                        id: label
                         anchors.verticalCenter: parent.verticalCenter
                         text: tab.modelData.label
                         color: tab.tint

@@ -3,9 +3,12 @@ import QtQuick.Templates as T
 import Quorvane.UI.Components
 
 // The form's text field: borderless text on a light rounded box with a hairline outline. It has no
-// focused, disabled or error look of its own.
+// disabled or error look of its own; keyboard focus shows the Theme's ring. A screen reader reads it by
+// its `caption` (the label shown above it), not by the placeholder.
 T.TextField {
     id: root
+
+    property string caption
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset, contentWidth + leftPadding + rightPadding, 200)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset, contentHeight + topPadding + bottomPadding)
@@ -21,7 +24,11 @@ T.TextField {
     selectionColor: Qt.rgba(Theme.color.green.r, Theme.color.green.g, Theme.color.green.b, 0.3)
     selectedTextColor: color
     verticalAlignment: TextInput.AlignVCenter
-    Accessible.name: placeholderText
+    Accessible.name: caption !== "" ? caption : placeholderText
+
+    QVFocusRing {
+        cornerRadius: 12
+    }
 
     QVText {
         x: root.leftPadding

@@ -4,6 +4,9 @@
 #include "UI/Diagnostics/DiagnosticsReport.h"
 #include "UI/FailureLine.h"
 
+#include <memory>
+#include <optional>
+
 DiagnosticsController::DiagnosticsController(QObject *parent)
     : DiagnosticsController({}, Clock::system(), Clipboard::current(), SaveDialog::current(), parent)
 {}
@@ -29,26 +32,30 @@ void DiagnosticsController::copyReport()
 
 void DiagnosticsController::exportReport()
 {
-    std::optional<DiagnosticsInput> facts;
-    const auto outcome = DiagnosticsExport::run(m_saveDialog, m_clock, [this, &facts] {
-        facts = input();
-        return DiagnosticsReport::build(*facts);
-    });
-    // The language of the moment the export ends, as every other text. The report's facts were read just
-    // before the write, which runs no event loop: their language is that one.
-    const auto language = [&] { return facts ? facts->language : input().language; };
-    switch (outcome.kind) {
-    case DiagnosticsExport::Outcome::Kind::cancelled:
-        return;
-    case DiagnosticsExport::Outcome::Kind::written:
-        setExportMessage(
-            AppLanguages::text(language(), QStringLiteral("exported."), QStringLiteral("已导出。")));
-        return;
-    case DiagnosticsExport::Outcome::Kind::failed:
-        setExportMessage(failureLine(language(), QStringLiteral("export failed: "),
-                                     QStringLiteral("导出失败："), outcome.error));
-        return;
-    }
+    // Shared by the two steps of the answer: the report's facts are read just before the write, which
+    // runs no event loop, so the result line speaks their language.
+    auto facts = std::make_shared<std::optional<DiagnosticsInput>>();
+    const auto report = [this, facts] {
+        *facts = input();
+        return DiagnosticsReport::build(**facts);
+    };
+    const auto done = [this, facts](const DiagnosticsExport::Outcome &outcome) {
+        // The language of the moment the export ends, as every other text.
+        const AppLanguage language = *facts ? (*facts)->language : input().language;
+        switch (outcome.kind) {
+        case DiagnosticsExport::Outcome::Kind::cancelled:
+            return;
+        case DiagnosticsExport::Outcome::Kind::written:
+            setExportMessage(
+                AppLanguages::text(language, QStringLiteral("exported."), QStringLiteral("已导出。")));
+            return;
+        case DiagnosticsExport::Outcome::Kind::failed:
+            setExportMessage(failureLine(language, QStringLiteral("export failed: "),
+                                         QStringLiteral("导出失败："), outcome.error));
+            return;
+        }
+    };
+    DiagnosticsExport::run(m_saveDialog, *this, m_clock, report, done);
 }
 
 void DiagnosticsController::setExportMessage(const QString &message)

@@ -38,7 +38,7 @@ public:
 
     // Puts the report on the clipboard and confirms for 1.5 s.
     Q_INVOKABLE void copyReport();
-    // Asks for a file and writes the report there; the result line tells how it went.
+    // Shows the save dialog and returns; its answer writes the report and the result line tells how it went.
     Q_INVOKABLE void exportReport();
 
 signals:

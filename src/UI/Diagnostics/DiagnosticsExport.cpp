@@ -4,6 +4,7 @@
 #include "UI/LocalTime.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace DiagnosticsExport {
 
@@ -13,21 +14,34 @@ QString proposedFileName(Clock::WallTime now)
            QStringLiteral(".txt");
 }
 
-Outcome run(SaveDialog &dialog, const Clock &clock, const std::function<QString()> &report)
+namespace {
+
+Outcome writeReport(const QString &path, const QString &report)
 {
-    const std::optional<QString> path = dialog.choosePath(proposedFileName(clock.wallNow()));
-    if (!path || path->isEmpty()) {
-        return {};
-    }
     try {
         const QString temporaryPrefix =
-            QLatin1Char('.') + QFileInfo(*path).fileName() + QStringLiteral(".tmp.");
-        SecureFile::writeAtomically(*path, report().toUtf8(), temporaryPrefix,
+            QLatin1Char('.') + QFileInfo(path).fileName() + QStringLiteral(".tmp.");
+        SecureFile::writeAtomically(path, report.toUtf8(), temporaryPrefix,
                                     SecureFile::Permissions::standard);
         return {Outcome::Kind::written, nullptr};
     } catch (...) {
         return {Outcome::Kind::failed, std::current_exception()};
     }
+}
+
+} // namespace
+
+void run(SaveDialog &dialog, QObject &asker, const Clock &clock, std::function<QString()> report, Done done)
+{
+    const QPointer<QObject> guard(&asker);
+    dialog.choosePath(
+        proposedFileName(clock.wallNow()), asker,
+        [guard, report = std::move(report), done = std::move(done)](std::optional<QString> path) {
+            if (!guard) {
+                return;
+            }
+            done(path && !path->isEmpty() ? writeReport(*path, report()) : Outcome{});
+        });
 }
 
 } // namespace DiagnosticsExport

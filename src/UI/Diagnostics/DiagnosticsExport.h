@@ -3,6 +3,7 @@
 #include "Core/Concurrency/Clock.h"
 #include "UI/Platform/SaveDialog.h"
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
@@ -22,9 +23,12 @@ struct Outcome
     std::exception_ptr error;
 };
 
-// Runs the dialog with the proposed name for the clock's current time; unless it is cancelled, builds the
-// report and writes it there atomically in UTF-8 with the default permissions, so that a failed write
-// leaves the chosen file as it was.
-Outcome run(SaveDialog &dialog, const Clock &clock, const std::function<QString()> &report);
+using Done = std::function<void(const Outcome &outcome)>;
+
+// Shows the dialog with the proposed name for the clock's current time and returns. Unless it is
+// cancelled, the answer builds the report and writes it there atomically in UTF-8 with the default
+// permissions, so that a failed write leaves the chosen file as it was, then tells done. An answer that
+// comes after asker is gone does nothing at all: report and done may use asker freely.
+void run(SaveDialog &dialog, QObject &asker, const Clock &clock, std::function<QString()> report, Done done);
 
 } // namespace DiagnosticsExport

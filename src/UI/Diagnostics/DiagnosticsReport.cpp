@@ -20,7 +20,10 @@ QString devices(const SubscriptionFacts &subscription, const QString &joiner)
            QString::number(subscription.deviceLimit);
 }
 
-const QString engineValue = QStringLiteral("embedded (libbox)");
+QString engineValue(AppLanguage language)
+{
+    return t(language, PlatformNames::engineBuild(), PlatformNames::engineBuildChinese());
+}
 
 } // namespace
 
@@ -56,7 +59,7 @@ QString build(const DiagnosticsInput &input)
         QStringLiteral("architecture: ") + PlatformNames::buildProcessor().diagnosticsName,
         QString(),
         QStringLiteral("## engine"),
-        QStringLiteral("sing-box: ") + engineValue,
+        QStringLiteral("sing-box: ") + engineValue(language),
         QStringLiteral("tunnel: ") + tunnelStatusLabel(input.tunnelStatus, language),
         QString(),
         QStringLiteral("## state"),
@@ -81,7 +84,7 @@ QList<Section> sections(const DiagnosticsInput &input)
                  {t(language, QStringLiteral("architecture"), QStringLiteral("架构")),
                   PlatformNames::buildProcessor().diagnosticsName}}};
     Section engine{t(language, QStringLiteral("engine"), QStringLiteral("引擎")),
-                   {{QStringLiteral("sing-box"), engineValue},
+                   {{QStringLiteral("sing-box"), engineValue(language)},
                     {t(language, QStringLiteral("tunnel"), QStringLiteral("隧道")),
                      tunnelStatusLabel(input.tunnelStatus, language)}}};
     Section state{t(language, QStringLiteral("state"), QStringLiteral("状态")),

@@ -5,7 +5,7 @@ namespace {
 class CancellingSaveDialog final : public SaveDialog
 {
 public:
-    std::optional<QString> choosePath(const QString &) override { return std::nullopt; }
+    void choosePath(const QString &, QObject &, Answer answer) override { answer(std::nullopt); }
 };
 
 CancellingSaveDialog cancellingDialog;

@@ -1,5 +1,6 @@
 #include "UI/ServerSelector/ServerListModel.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/ServerSelector/ServerPresentation.h"
 #include "UI/ServerSelector/ServerSelectorTexts.h"
 
@@ -210,7 +211,7 @@ QVariant ServerListModel::serverRowData(const Row &row, int role) const
     case serverIdRole:
         return server.id;
     case nameRole:
-        return server.name;
+        return OutsideText::withoutBidiControls(server.name);
     case regionRole:
         return ServerSelector::regionLabel(server.region);
     case subtitleRole:

@@ -1,5 +1,6 @@
 #include "UI/ServerSelector/ServerPresentation.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "UI/Formatting.h"
 #include "UI/ServerSelector/ServerRanking.h"
 #include "UI/ServerSelector/ServerSelectorTexts.h"
@@ -13,12 +14,12 @@ QString protocolDisplay(const QString &protocolKind)
     if (ServerSummary::isHysteria2(protocolKind)) {
         return QStringLiteral("hysteria 2");
     }
-    return protocolKind.toLower();
+    return OutsideText::withoutBidiControls(protocolKind.toLower());
 }
 
 QString regionLabel(const std::optional<QString> &region)
 {
-    return region ? region->toUpper() : QString();
+    return region ? OutsideText::withoutBidiControls(region->toUpper()) : QString();
 }
 
 std::optional<IndicatorColor> healthColor(ServerHealthStatus health)

@@ -56,19 +56,21 @@ void SettingsAccountController::handleExport()
         return DiagnosticsReport::build(m_services.diagnostics ? m_services.diagnostics()
                                                                : DiagnosticsInput{});
     };
-    const auto outcome = DiagnosticsExport::run(m_saveDialog, m_clock, report);
-    switch (outcome.kind) {
-    case DiagnosticsExport::Outcome::Kind::cancelled:
-        return;
-    case DiagnosticsExport::Outcome::Kind::written:
-        setAccountMessage(AppLanguages::text(language(), QStringLiteral("diagnostics exported."),
-                                             QStringLiteral("诊断已导出。")));
-        return;
-    case DiagnosticsExport::Outcome::Kind::failed:
-        setAccountMessage(failureLine(language(), QStringLiteral("couldn't export diagnostics: "),
-                                      QStringLiteral("无法导出诊断："), outcome.error));
-        return;
-    }
+    const auto done = [this](const DiagnosticsExport::Outcome &outcome) {
+        switch (outcome.kind) {
+        case DiagnosticsExport::Outcome::Kind::cancelled:
+            return;
+        case DiagnosticsExport::Outcome::Kind::written:
+            setAccountMessage(AppLanguages::text(language(), QStringLiteral("diagnostics exported."),
+                                                 QStringLiteral("诊断已导出。")));
+            return;
+        case DiagnosticsExport::Outcome::Kind::failed:
+            setAccountMessage(failureLine(language(), QStringLiteral("couldn't export diagnostics: "),
+                                          QStringLiteral("无法导出诊断："), outcome.error));
+            return;
+        }
+    };
+    DiagnosticsExport::run(m_saveDialog, *this, m_clock, report, done);
 }
 
 void SettingsAccountController::arm(Confirmation which)

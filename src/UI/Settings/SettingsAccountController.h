@@ -60,7 +60,7 @@ public:
     Q_INVOKABLE void handleResetDevice();
     // First tap arms; second tap signs out. The device identifier stays.
     Q_INVOKABLE void handleClearSavedLogin();
-    // Asks for a file and writes the diagnostics report there.
+    // Shows the save dialog and returns; its answer writes the diagnostics report.
     Q_INVOKABLE void handleExport();
 
 signals:

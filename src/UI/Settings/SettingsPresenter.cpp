@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsPresenter.h"
 
+#include "Core/Utilities/OutsideText.h"
 #include "Platform/PlatformNames.h"
 
 namespace SettingsPresenter {
@@ -42,7 +43,7 @@ QList<LabeledValue> planRows(const std::optional<SubscriptionFacts> &subscriptio
 
 QString signedInEmail(const QString &email)
 {
-    return email.toLower();
+    return OutsideText::withoutBidiControls(email.toLower());
 }
 
 QString deviceName(const QString &hostName, AppLanguage language)

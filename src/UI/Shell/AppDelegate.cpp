@@ -1,6 +1,7 @@
 #include "UI/Shell/AppDelegate.h"
 
 #include "App/AppState.h"
+#include "Core/Concurrency/Job.h"
 #include "UI/MenuBarController.h"
 
 #include <QCoreApplication>
@@ -19,11 +20,14 @@ void exitEventLoop()
 
 AppDelegate::AppDelegate(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)),
-      m_quit({
-          .readState = [this] { return attachedState(); },
-          .holdTermination = [this] { holdTermination(); },
-          .terminate = m_options.terminate ? m_options.terminate : std::function<void()>(exitEventLoop),
-      })
+      m_quit(
+          {
+              .readState = [this] { return attachedState(); },
+              .holdTermination = [this] { holdTermination(); },
+              .terminate = m_options.terminate ? m_options.terminate : std::function<void()>(exitEventLoop),
+              .disconnect = [this](std::function<void()> done) { disconnectThen(std::move(done)); },
+          },
+          m_options.clock ? *m_options.clock : Clock::system())
 {
     // The window's cards answer quits and step the window aside through the current shell.
     ApplicationShell::setCurrent(this);
@@ -67,6 +71,17 @@ void AppDelegate::attach(AppState &appState)
                                             m_options.trayAvailable);
 }
 
+void AppDelegate::detach()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        disconnect(m_window, nullptr, this, nullptr);
+    }
+    m_window = nullptr;
+    m_menuBarController.reset();
+    m_appState = nullptr;
+}
+
 std::optional<ConnectionState> AppDelegate::attachedState() const
 {
     // Before the window first appeared there is no state to ask: the quit is granted.
@@ -80,6 +95,23 @@ void AppDelegate::holdTermination()
     }
     // The quit card is in the window: a quit from the tray while the window is hidden must show it.
     openMainWindow();
+}
+
+void AppDelegate::disconnectThen(std::function<void()> done)
+{
+    const QPointer<AppState> state = m_appState;
+    if (!state) {
+        done();
+        return;
+    }
+    state->setPendingTerminationConfirmation(false);
+    Job<void>::start([state, done = std::move(done)](std::stop_token) -> QCoro::Task<void> {
+        if (state) {
+            auto disconnecting = state->connection().disconnect();
+            co_await disconnecting;
+        }
+        done();
+    });
 }
 
 bool AppDelegate::hasTrayIcon() const

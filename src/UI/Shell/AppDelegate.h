@@ -28,6 +28,8 @@ public:
         bool trayAvailable = true;
         // Ends the process after a granted quit; by default the event loop returns.
         std::function<void()> terminate{};
+        // Times a signal's quit; the process's clock when none.
+        Clock *clock = nullptr;
     };
 
     // Becomes the current application shell until it ends.
@@ -40,6 +42,9 @@ public:
     void adoptWindow(QWindow &window, AppState &appState);
     // The first call for a state makes the tray item; later ones for the same state do nothing.
     void attach(AppState &appState);
+    // Undoes adoptWindow() and attach(): the tray item goes and nothing reads the state any more. Before
+    // the state or the window goes.
+    void detach();
     MenuBarController *menuBarController() const { return m_menuBarController.get(); }
 
     // Shows the window and brings it forward.
@@ -56,6 +61,8 @@ public:
 private:
     std::optional<ConnectionState> attachedState() const;
     void holdTermination();
+    // A signal's quit: the card is answered for the user and the tunnel taken down.
+    void disconnectThen(std::function<void()> done);
     bool hasTrayIcon() const;
 
     Options m_options;

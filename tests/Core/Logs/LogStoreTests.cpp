@@ -126,6 +126,19 @@ TEST_F(LogStoreTest, KeepsTheNewestLinesUpToCapacity)
     EXPECT_EQ(small.lines().first().message, "c");
 }
 
+TEST_F(LogStoreTest, EachLineIsBoundedSoTheCapBoundsTheBytes)
+{
+    const QString huge(1 << 20, QLatin1Char('x'));
+    store.append(line(huge));
+    store.append(line(QString(LogStore::maxLineLength, QLatin1Char('y'))));
+    clock.advance(120ms);
+    ASSERT_EQ(store.lines().size(), 2);
+    EXPECT_EQ(store.lines()[0].message,
+              QString(LogStore::maxLineLength - 1, QLatin1Char('x')) + QChar(0x2026));
+    EXPECT_EQ(store.lines()[1].message.size(), LogStore::maxLineLength);
+    EXPECT_LT(store.exportText(10).size(), 2 * LogStore::maxLineLength + 200);
+}
+
 TEST_F(LogStoreTest, ExportFormatsTheNewestLinesIncludingQueuedOnes)
 {
     clock.setWallOrigin(*parseRfc3339("2025-01-31T08:15:02.347891Z"));

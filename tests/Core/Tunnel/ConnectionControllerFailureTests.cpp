@@ -44,8 +44,8 @@ protected:
 };
 
 const QString invalidText =
-    QStringLiteral("the Linux VPN configuration is invalid \u2014 likely a code-signing or "
-                   "entitlement mismatch on the tunnel extension");
+    QStringLiteral("the Linux VPN configuration is invalid \u2014 likely a version mismatch between "
+                   "quorvane and its tunnel service");
 
 TEST_F(ConnectionControllerFailureTest, MapsEveryVPNManagerErrorOntoAConnectionError)
 {
@@ -103,8 +103,8 @@ TEST_F(ConnectionControllerFailureTest, NamesEveryStatusAndKeepsUnknownOnesAsNum
     for (const auto &[raw, text] : cases) {
         EXPECT_EQ(Access::label(static_cast<TunnelStatus>(raw)), QString::fromLatin1(text));
     }
-    EXPECT_EQ(invalidText.size(), 110);
-    EXPECT_EQ(invalidText.toUtf8().size(), 112);
+    EXPECT_EQ(invalidText.size(), 106);
+    EXPECT_EQ(invalidText.toUtf8().size(), 108);
 }
 
 TEST_F(ConnectionControllerFailureTest, EachKindOfFailureEndsInFailedWithItsLogLineAndLeavesTheTunnelAlone)

@@ -264,10 +264,9 @@ TEST_F(VPNManagerServiceTest, ActivationAnswersThatEndTheInstall)
         EXPECT_EQ(service->lastError(), c.error.errorDescription());
         EXPECT_EQ(system.calls(), QStringList{"activate " + provider});
     }
-    EXPECT_EQ(
-        service->lastError(),
-        QStringLiteral(
-            "couldn't install vpn system extension: com.quorvane.client.tunnel#7 | msg=provider missing"));
+    EXPECT_EQ(service->lastError(),
+              QStringLiteral(
+                  "couldn't start vpn tunnel service: com.quorvane.client.tunnel#7 | msg=provider missing"));
 
     // The next activation clears the text before it waits.
     system.setActivationAnswer(std::nullopt);
@@ -294,7 +293,7 @@ TEST_F(VPNManagerServiceTest, SecondActivationSupersedesTheFirstAndAnswersResolv
         EXPECT_EQ(e, VPNManagerError::systemExtensionInstallFailed(
                          QStringLiteral("activation request superseded")));
         EXPECT_EQ(e.errorDescription(),
-                  QStringLiteral("couldn't install vpn system extension: activation request superseded"));
+                  QStringLiteral("couldn't start vpn tunnel service: activation request superseded"));
     }
     EXPECT_EQ(service->lastError(), std::nullopt);
     EXPECT_FALSE(second->done());
@@ -703,7 +702,7 @@ TEST(VPNManagerErrorTexts, DescriptionsAndTextualForms)
     EXPECT_EQ(VPNManagerError::stopFailed("x").errorDescription(),
               QStringLiteral("couldn't stop the tunnel: x"));
     EXPECT_EQ(VPNManagerError::systemExtensionApprovalRequired().errorDescription(),
-              QStringLiteral("approve the vpn system extension in System Settings, then try again"));
+              QStringLiteral("allow the vpn tunnel service when Linux asks, then try again"));
     EXPECT_EQ(VPNManagerError::startFailed("say \"hi\"\n").debugDescription(),
               QStringLiteral("startFailed(\"say \\\"hi\\\"\\n\")"));
     EXPECT_EQ(VPNManagerError::notLoaded().debugDescription(), QStringLiteral("notLoaded"));

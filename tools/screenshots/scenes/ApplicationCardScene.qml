@@ -3,7 +3,7 @@ import Quorvane.App
 import Quorvane.UI
 import Quorvane.UI.Components
 
-// One of the application's cards over the sign-in screen, as the root view lays it.
+// One of the application's cards over the dashboard, as the root view lays it.
 Item {
     id: root
 
@@ -12,9 +12,7 @@ Item {
     property string card
     property string storageMessage
 
-    LoginView {
-        anchors.fill: parent
-    }
+    DashboardView {}
 
     QVModal {
         isPresented: root.card !== ""

@@ -1,13 +1,12 @@
 // The component gallery: every component of the kit in its states.
 
+#include "ScenePointer.h"
 #include "SceneRegistry.h"
 
 #include "Core/Tunnel/ConnectionState.h"
 #include "UI/ConnectionButtonLook.h"
 
 #include <QQuickItem>
-#include <QQuickWindow>
-#include <QTest>
 #include <QVariantList>
 
 namespace {
@@ -51,15 +50,8 @@ void setConnectionLooks(const SceneContext &context, bool shown)
 // The expanded rail is the one under the pointer.
 void hoverExpandedRail(const SceneContext &context, bool shown)
 {
-    if (!shown) {
-        return;
-    }
-    auto *rail = context.root->findChild<QQuickItem *>(QStringLiteral("expandedRail"));
-    if (rail) {
-        const QPointF point = rail->mapToScene(QPointF(20, 80));
-        // Two moves, a moment apart: the first only tells the window where the pointer came from.
-        QTest::mouseMove(context.window, QPoint(1, 1), 10);
-        QTest::mouseMove(context.window, point.toPoint(), 10);
+    if (shown) {
+        hoverOver(context, QStringLiteral("expandedRail"));
     }
 }
 

@@ -2,7 +2,8 @@ import QtQuick
 import Quorvane.UI
 import Quorvane.UI.Components
 
-// Every connection state's button; the looks come from the C++ presenter.
+// Every connection state's button; the looks come from the C++ presenter. As many to a row as the
+// window holds, scrolling when they do not all fit.
 Rectangle {
     id: root
 
@@ -12,28 +13,37 @@ Rectangle {
 
     color: Theme.color.bg
 
-    Grid {
-        anchors.centerIn: parent
-        columns: 4
-        columnSpacing: 24
-        rowSpacing: 18
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, grid.height + 48)
+        clip: true
 
-        Repeater {
-            model: root.looks.length
+        Grid {
+            id: grid
+            x: Math.max(24, (parent.width - width) / 2)
+            y: 24
+            columns: Math.max(1, Math.min(4, Math.floor((root.width - 24) / 192)))
+            columnSpacing: 24
+            rowSpacing: 18
 
-            Column {
-                required property int index
-                spacing: 10
+            Repeater {
+                model: root.looks.length
 
-                ConnectionButton {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    look: root.looks[index]
-                }
-                QVText {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: root.names[index]
-                    color: Theme.color.muted3
-                    font.pixelSize: 11
+                Column {
+                    required property int index
+                    spacing: 10
+
+                    ConnectionButton {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        look: root.looks[index]
+                    }
+                    QVText {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.names[index]
+                        color: Theme.color.muted3
+                        font.pixelSize: 11
+                    }
                 }
             }
         }

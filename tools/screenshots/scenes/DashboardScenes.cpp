@@ -1,6 +1,7 @@
 // The dashboard in its states, built from the fakes over the real application state. One state, with a
 // fake engine and address service behind it, serves every scene; each scene sets what it shows.
 
+#include "ScenePointer.h"
 #include "SceneRegistry.h"
 
 #include "UI/InterfaceEngine.h"
@@ -24,7 +25,8 @@ FakeAppState &sharedStage()
             delete stage;
             stage = nullptr;
         });
-        stage->serveServers({FakeAppState::server("tokyo-2", "Tokyo 2", "tokyo.example", "hysteria2"),
+        stage->serveServers({FakeAppState::server("tokyo-2", "Tokyo 2 Shinagawa Premium Gateway",
+                                                  "tokyo.example", "hysteria2"),
                              FakeAppState::server("paris", "Paris", "paris.example"),
                              FakeAppState::server("frankfurt", "Frankfurt", "frankfurt.example", "vless")},
                             QStringLiteral("tokyo-2"));
@@ -113,6 +115,8 @@ std::function<void(const SceneContext &, bool)> dashboard(Look look)
     return [look](const SceneContext &context, bool shown) {
         FakeAppState &fake = sharedStage();
         if (shown) {
+            // The rail widened under the pointer: the column must hold with it.
+            hoverOver(context, QStringLiteral("dashboardSidebar"));
             if (look.signOut) {
                 if (auto *view = context.root->findChild<QQuickItem *>(QStringLiteral("dashboardView"))) {
                     view->setProperty("showSignOutConfirmation", true);

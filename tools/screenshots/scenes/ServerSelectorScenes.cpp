@@ -4,6 +4,7 @@
 // here.
 
 #include "SceneAppState.h"
+#include "ScenePointer.h"
 #include "SceneRegistry.h"
 
 #include "Core/API/APIError.h"
@@ -148,9 +149,7 @@ void refreshFailing(const SceneContext &context)
 
 void hoverHealthBadge(const SceneContext &context)
 {
-    // Two moves, a moment apart: the first only tells the window where the pointer came from.
-    QTest::mouseMove(context.window, QPoint(1, 1), 10);
-    QTest::mouseMove(context.window, centreOf(context, QStringLiteral("serverHealth-tyo")), 10);
+    hoverOver(context, QStringLiteral("serverHealth-tyo"));
     // Tool tips open after their delay.
     QTest::qWait(700);
 }

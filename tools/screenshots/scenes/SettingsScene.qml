@@ -13,17 +13,14 @@ Rectangle {
 
     color: Theme.color.bg
 
-    QVModalCard {
-        x: 24
-        y: 24
-        width: root.width - 48
-        title: AppState.language === "chinese" ? "设置" : "settings"
-        closable: true
-
-        SettingsView {
-            width: parent.width
-            height: root.height - 150
-            tab: root.tab
+    QVModal {
+        id: modal
+        isPresented: true
+        modal: Component {
+            SettingsCard {
+                availableHeight: modal.height
+                tab: root.tab
+            }
         }
     }
 }

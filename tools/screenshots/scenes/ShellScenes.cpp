@@ -56,6 +56,8 @@ std::function<void(const SceneContext &, bool)> showCard(const char *card)
 {
     return [card](const SceneContext &context, bool shown) {
         if (!shown) {
+            // The cards show over the dashboard: they come only once somebody is signed in.
+            context.app->loadDashboard();
             context.root->setProperty(
                 "storageMessage",
                 QStringLiteral("secrets.dat: authentication tag mismatch (file changed or key "
