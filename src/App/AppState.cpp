@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
 
 namespace {
 
@@ -41,11 +40,6 @@ AppState::AppState(std::unique_ptr<AppEnvironment> env, Services services, QObje
 {
     m_ping = std::make_unique<PingService>(m_clock, std::move(services.prober));
 
-    QNetworkAccessManager *network = services.network ? services.network : m_env->network();
-    if (!network) {
-        m_ownNetwork = std::make_unique<QNetworkAccessManager>();
-        network = m_ownNetwork.get();
-    }
     // Holds the environment, not the state: the pollers may outlive neither, but need only the secret.
     AppEnvironment *environment = m_env.get();
     const EngineAPI::SecretProvider secretProvider = [environment]() -> std::optional<QString> {
@@ -57,8 +51,8 @@ AppState::AppState(std::unique_ptr<AppEnvironment> env, Services services, QObje
     };
     const QString engineBase =
         services.engineAPIBase.isEmpty() ? EngineAPI::defaultBase() : services.engineAPIBase;
-    m_traffic = std::make_unique<TrafficStatsService>(secretProvider, *network, m_clock, engineBase);
-    m_activeOutbound = std::make_unique<ActiveOutboundService>(secretProvider, *network, m_clock, engineBase);
+    m_traffic = std::make_unique<TrafficStatsService>(secretProvider, m_clock, engineBase);
+    m_activeOutbound = std::make_unique<ActiveOutboundService>(secretProvider, m_clock, engineBase);
 
     buildController(services);
 
@@ -67,6 +61,12 @@ AppState::AppState(std::unique_ptr<AppEnvironment> env, Services services, QObje
 
     QObject::connect(m_activeOutbound.get(), &ActiveOutboundService::currentTagChanged, this,
                      &AppState::activeOutboundServerChanged);
+    // Both pollers fall on the whole seconds of the "since" row: the traffic rows and that row change in
+    // one frame, not in two, and an outbound poll wakes the client with a traffic poll, not on its own.
+    QObject::connect(this, &AppState::lastConnectedAtChanged, this, [this] {
+        m_traffic->setPhase(m_lastConnectedAt);
+        m_activeOutbound->setPhase(m_lastConnectedAt);
+    });
     QObject::connect(&m_env->configService().writer().events(), &ConfigFileEvents::changed, this,
                      [this] { invalidateConfigOutbounds(); });
 }

@@ -37,7 +37,6 @@
 
 class NetworkMonitor;
 class PowerObserver;
-class QNetworkAccessManager;
 class SettingsStore;
 class TunnelSystem;
 
@@ -52,7 +51,6 @@ struct AppStateServices
 
     Clock *clock = nullptr;                                        // the system clock
     SettingsStore *settings = nullptr;                             // SettingsStore::standard()
-    QNetworkAccessManager *network = nullptr;                      // the environment's, else the state's own
     TunnelSystem *tunnelSystem = nullptr;                          // TunnelSystem::standard()
     std::unique_ptr<PathSource> pathSource;                        // PathSource::makeDefault()
     std::shared_ptr<PowerSource> powerSource;                      // PowerSource::shared()
@@ -405,7 +403,6 @@ private:
     std::unique_ptr<AppEnvironment> m_env;
     Clock &m_clock;
     SettingsStore &m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     std::shared_ptr<LoginItemService> m_loginItems;
     URLOpener m_openURL;
     QuitAction m_quit;

@@ -5,6 +5,7 @@
 #include "App/Demo/DemoSimulation.h"
 #include "App/DemoFolder.h"
 #include "App/DesktopSaveDialog.h"
+#include "App/SceneGraphChoice.h"
 #include "App/SingleInstanceGuard.h"
 #include "Core/Utilities/FilePaths.h"
 #include "UI/InterfaceEngine.h"
@@ -69,6 +70,7 @@ void ClientProgram::prepare()
     // Closing the window leaves the client running with its tray item.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    SceneGraphChoice::apply();
 }
 
 std::variant<std::unique_ptr<ClientProgram>, ClientProgram::ExitCode>
@@ -104,7 +106,6 @@ ClientProgram::start(QApplication &application, Options options)
     routeSessionEnd(application, quit);
 
     AppState::Services services;
-    services.network = &parts->network;
     services.quit = [&delegate] { delegate.finishConfirmedQuit(); };
     std::unique_ptr<AppEnvironment> environment;
     if (options.demo) {

@@ -30,7 +30,8 @@ public:
     // asked to show its window; 1 after a failure, told on the standard error).
     using ExitCode = int;
 
-    // The application's names, the interface's style and the rule that closing the window does not quit.
+    // The application's names, the interface's style and renderer, and the rule that closing the window
+    // does not quit.
     // Before start().
     static void prepare();
     // Makes the client and shows its window.

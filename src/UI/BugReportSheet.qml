@@ -11,6 +11,8 @@ Item {
     id: root
 
     property bool isPresented: false
+    // 0 hidden, 1 shown, between while it slides in or away.
+    readonly property alias presence: sheetModal.presence
 
     signal closed
 

@@ -12,11 +12,6 @@ Item {
 
     readonly property real diameter: 168
 
-    // The fill runs corner to corner of the square; the disc shows only its middle stretch.
-    function mix(a, b, t) {
-        return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1);
-    }
-
     implicitWidth: diameter
     implicitHeight: diameter
     Accessible.role: Accessible.Button
@@ -39,16 +34,14 @@ Item {
         }
     }
 
-    Rectangle {
+    // The fill runs corner to corner of the square, fillStart at the top left: a picture drawn once,
+    // whose edge stays smooth under every renderer.
+    Image {
         objectName: "connectionDisc"
         anchors.fill: parent
-        radius: width / 2
-        antialiasing: true
-        rotation: -45
-        gradient: Gradient {
-            GradientStop { position: 0; color: root.mix(root.look.fillStart, root.look.fillEnd, 0.5 - Math.SQRT1_2 / 2) }
-            GradientStop { position: 1; color: root.mix(root.look.fillStart, root.look.fillEnd, 0.5 + Math.SQRT1_2 / 2) }
-        }
+        sourceSize: Qt.size(width, height)
+        source: Discs.source(root.look.fillStart, root.look.fillEnd)
+        smooth: true
     }
 
     Rectangle {

@@ -12,6 +12,8 @@ Rectangle {
 
     property bool showSignOutConfirmation: false
 
+    objectName: "dashboardView"
+
     function t(english, chinese) {
         return AppState.language === "chinese" ? chinese : english;
     }
@@ -36,8 +38,14 @@ Rectangle {
     anchors.fill: parent
     color: Theme.color.bg
 
+    WindowPresence {
+        id: presence
+        window: root.Window.window
+    }
+
     DashboardController {
         id: controller
+        shown: presence.onScreen
     }
 
     // The rail's place in the row is its collapsed width: widened under the pointer it is drawn over the

@@ -13,10 +13,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(fontsLog, "ui.fonts")
 
+struct EmbeddedFont
+{
+    const char *path;
+    const char *family;
+};
+
 // Regular, medium, semibold, bold and heavy: the weights the design uses.
 constexpr std::array embedded{
-    ":/fonts/Inter-Regular.otf", ":/fonts/Inter-Medium.otf",    ":/fonts/Inter-SemiBold.otf",
-    ":/fonts/Inter-Bold.otf",    ":/fonts/Inter-ExtraBold.otf", ":/fonts/MaterialIcons-Regular.ttf",
+    EmbeddedFont{":/fonts/Inter-Regular.otf", "Inter"},
+    EmbeddedFont{":/fonts/Inter-Medium.otf", "Inter"},
+    EmbeddedFont{":/fonts/Inter-SemiBold.otf", "Inter"},
+    EmbeddedFont{":/fonts/Inter-Bold.otf", "Inter"},
+    EmbeddedFont{":/fonts/Inter-ExtraBold.otf", "Inter"},
+    EmbeddedFont{":/fonts/MaterialIcons-Regular.ttf", "Material Icons"},
 };
 
 } // namespace
@@ -26,6 +36,17 @@ QString family()
     return QStringLiteral("Inter");
 }
 
+QStringList missingFrom(const QStringList &systemFamilies)
+{
+    QStringList paths;
+    for (const EmbeddedFont &font : embedded) {
+        if (!systemFamilies.contains(QLatin1String(font.family))) {
+            paths.append(QLatin1String(font.path));
+        }
+    }
+    return paths;
+}
+
 void install()
 {
     static bool installed = false;
@@ -33,8 +54,8 @@ void install()
         return;
     }
     installed = true;
-    for (const char *path : embedded) {
-        if (QFontDatabase::addApplicationFont(QLatin1String(path)) < 0) {
+    for (const QString &path : missingFrom(QFontDatabase::families())) {
+        if (QFontDatabase::addApplicationFont(path) < 0) {
             qCWarning(fontsLog) << "could not load" << path;
         }
     }

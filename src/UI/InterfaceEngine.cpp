@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 
+#include "UI/DiscImageProvider.h"
 #include "UI/Fonts.h"
 #include "UI/ShadowImageProvider.h"
 
@@ -57,6 +58,7 @@ void prepare(QQmlEngine &engine)
     Fonts::install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     engine.addImageProvider(QLatin1String(ShadowImageProvider::providerId), new ShadowImageProvider);
+    engine.addImageProvider(QLatin1String(DiscImageProvider::providerId), new DiscImageProvider);
 }
 
 QUrl screenUrl(const QString &file)

@@ -11,9 +11,11 @@ Item {
     readonly property bool appeared: Window.window !== null && Window.window.visible
 
     // One of the two screens, made afresh each time it comes: it slides up from the bottom edge while
-    // fading in, and goes back down while fading out.
+    // fading in, and goes back down while fading out. Screens are named by file, so that neither is
+    // loaded before it first shows (the sign-in screen's first frame does not wait for the dashboard).
     component ScreenSlot: Loader {
         property bool shown
+        property url screen
         property real presence: shown ? 1 : 0
 
         width: parent.width
@@ -21,6 +23,7 @@ Item {
         y: (1 - presence) * height
         opacity: presence
         active: shown || presence > 0
+        source: active ? screen : ""
 
         Behavior on presence {
             enabled: !Motion.instant
@@ -54,19 +57,13 @@ Item {
     ScreenSlot {
         objectName: "loginSlot"
         shown: !AppState.isLoggedIn
-        sourceComponent: Component {
-            LoginView {}
-        }
+        screen: "LoginView.qml"
     }
 
     ScreenSlot {
         objectName: "dashboardSlot"
         shown: AppState.isLoggedIn
-        sourceComponent: Component {
-            DashboardView {
-                objectName: "dashboardView"
-            }
-        }
+        screen: "DashboardView.qml"
     }
 
     QVModal {
@@ -74,11 +71,27 @@ Item {
         objectName: "settingsModal"
         isPresented: controller.showsSettings
         onDismissed: controller.closeSettings()
+        // By file, loaded when the card first opens.
         modal: Component {
-            SettingsCard {
-                availableHeight: settingsModal.height
-                onClose: controller.closeSettings()
-                onBugReportRequested: root.showsBugReport = true
+            Loader {
+                id: settingsCardLoader
+                source: "SettingsCard.qml"
+
+                Binding {
+                    target: settingsCardLoader.item
+                    property: "availableHeight"
+                    value: settingsModal.height
+                    when: settingsCardLoader.item !== null
+                }
+                Connections {
+                    target: settingsCardLoader.item
+                    function onClose() {
+                        controller.closeSettings()
+                    }
+                    function onBugReportRequested() {
+                        root.showsBugReport = true
+                    }
+                }
             }
         }
     }
@@ -137,10 +150,30 @@ Item {
         }
     }
 
-    // Last, so that it lies above the settings card and every other pop-up.
-    BugReportSheet {
+    // Last, so that it lies above the settings card and every other pop-up. Loaded by file when first
+    // asked for, and kept, so that it can slide away.
+    Loader {
+        id: bugReportLoader
         objectName: "bugReportSheet"
-        isPresented: root.showsBugReport
-        onClosed: root.showsBugReport = false
+        anchors.fill: parent
+        z: 100
+        // Out of the way of look-ups while the sheet does not show, as the sheet itself is.
+        visible: item !== null && item.presence > 0
+        active: false
+        source: active ? "BugReportSheet.qml" : ""
+
+        Binding {
+            target: bugReportLoader.item
+            property: "isPresented"
+            value: root.showsBugReport
+            when: bugReportLoader.item !== null
+        }
+        Connections {
+            target: bugReportLoader.item
+            function onClosed() {
+                root.showsBugReport = false
+            }
+        }
     }
+    onShowsBugReportChanged: if (showsBugReport) bugReportLoader.active = true
 }

@@ -314,13 +314,14 @@ protected:
 
 TEST_F(AppStateActiveOutboundTest, NamesTheListedServerThatTheCurrentOutboundUses)
 {
+    // Set before the connection: its first poll may be answered before anything below runs.
+    engine.setNow("node-b");
     signInConnected({server("a", "a.example"), server("b", "b.example")});
+    QSignalSpy changed(state.get(), &AppState::activeOutboundServerChanged);
     writeConfig(R"({"outbounds":[{"type":"selector","tag":"auto"},{"tag":7,"server":"x.example"},
                    {"tag":"node-b","server":"b.example"},{"tag":"node-b","server":"a.example"},
                    {"tag":"node-x","server":"x.example"},{"tag":"node-n","server":5}]})");
-    QSignalSpy changed(state.get(), &AppState::activeOutboundServerChanged);
 
-    engine.setNow("node-b");
     ASSERT_TRUE(waitUntil([&] { return state->activeOutbound().currentTag() == QString("node-b"); }));
     EXPECT_GE(changed.count(), 1);
     EXPECT_EQ(state->activeOutboundServer()->id, "b");
@@ -341,9 +342,9 @@ TEST_F(AppStateActiveOutboundTest, NamesTheListedServerThatTheCurrentOutboundUse
 
 TEST_F(AppStateActiveOutboundTest, FollowsEveryWriteAndDeletionOfTheCachedConfiguration)
 {
+    engine.setNow("node");
     signInConnected({server("a", "a.example"), server("b", "b.example")});
     writeConfig(R"({"outbounds":[{"tag":"node","server":"a.example"}]})");
-    engine.setNow("node");
     ASSERT_TRUE(waitUntil([&] { return state->activeOutbound().currentTag().has_value(); }));
     EXPECT_EQ(state->activeOutboundServer()->id, "a");
 

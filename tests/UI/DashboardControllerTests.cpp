@@ -103,6 +103,42 @@ TEST_F(DashboardControllerTest, TheSinceRowTicksOnlyWhileConnected)
     EXPECT_EQ(since.count(), 0);
 }
 
+TEST_F(DashboardControllerTest, OutOfSightTheSinceRowHoldsNoTimerAndCatchesUpWhenShown)
+{
+    stage.connect();
+    stage.step(5s);
+    ASSERT_EQ(controller->sinceValue(), QStringLiteral("0:05"));
+    const std::size_t timersWhileShown = stage.clock.pendingTimers();
+
+    QSignalSpy since(controller.get(), &DashboardController::sinceValueChanged);
+    controller->setShown(false);
+    EXPECT_EQ(stage.clock.pendingTimers(), timersWhileShown - 1) << "the ticker's timer is gone";
+    stage.step(10s);
+    EXPECT_EQ(since.count(), 0);
+    EXPECT_EQ(controller->sinceValue(), QStringLiteral("0:05"));
+
+    const std::size_t timersWhileHidden = stage.clock.pendingTimers();
+    controller->setShown(true);
+    EXPECT_EQ(controller->sinceValue(), QStringLiteral("0:15")) << "at once, not at the next tick";
+    EXPECT_EQ(stage.clock.pendingTimers(), timersWhileHidden + 1);
+    stage.step(1s);
+    EXPECT_EQ(controller->sinceValue(), QStringLiteral("0:16"));
+}
+
+TEST(ElapsedTickerTest, APausedTickerFollowsANewStartWithoutATimer)
+{
+    VirtualClock clock;
+    ElapsedTicker ticker(clock);
+    ticker.setPaused(true);
+    ticker.follow(clock.wallNow() - 90s);
+    EXPECT_EQ(ticker.value(), QStringLiteral("1:30"));
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    VirtualTime::step(clock, 2s);
+    ticker.setPaused(false);
+    EXPECT_EQ(ticker.value(), QStringLiteral("1:32"));
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+}
+
 TEST(ElapsedTickerTest, TicksOnWholeSecondsCountedFromTheStart)
 {
     struct Row

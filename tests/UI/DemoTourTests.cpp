@@ -40,7 +40,6 @@ protected:
 
         AppState::Services services = AppStateFakes::services(Clock::system(), *settings, tunnels,
                                                               std::make_shared<FakeLoginItemService>());
-        services.network = &network;
         services.openURL = [](const QUrl &) { return true; };
         services.quit = [] {};
         state = std::make_unique<AppState>(AppEnvironment::demo(&network), std::move(services));

@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 
 // The window's content over a real application state: which screen and which pop-ups show, how they
@@ -56,6 +58,43 @@ TEST_F(QmlRootView, SigningInSwapsTheSignInScreenForAFreshDashboard)
     signIn();
     settle();
     EXPECT_TRUE(shows("dashboardView"));
+}
+
+// The QML files an engine loads, by name.
+class LoadedFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile) {
+            names.insert(url.fileName());
+        }
+        return url;
+    }
+    QSet<QString> names;
+};
+
+// Members go after TearDown, so the files outlive the engine that reports to them.
+class QmlRootViewLoading : public QmlRootView
+{
+protected:
+    LoadedFiles files;
+};
+
+TEST_F(QmlRootViewLoading, OtherScreensAndPopUpsLoadOnFirstUseNotWithTheSignInScreen)
+{
+    makeState();
+    loadScreen("RootView", QSize(900, 760), &files);
+    ASSERT_TRUE(shows("loginView"));
+    EXPECT_TRUE(files.names.contains(QStringLiteral("LoginView.qml")));
+    for (const char *later : {"DashboardView.qml", "SettingsView.qml", "BugReportSheet.qml"}) {
+        EXPECT_FALSE(files.names.contains(QLatin1String(later))) << later;
+    }
+
+    signIn();
+    settle();
+    EXPECT_TRUE(files.names.contains(QStringLiteral("DashboardView.qml")));
+    EXPECT_FALSE(files.names.contains(QStringLiteral("BugReportSheet.qml")));
 }
 
 TEST_F(QmlRootView, OnboardingShowsAfterTheFirstSignInUntilOneOfItsButtonsIsUsed)

@@ -5,6 +5,7 @@
 #include "UI/InterfaceEngine.h"
 #include "support/QmlHarness.h"
 
+#include <QQmlAbstractUrlInterceptor>
 #include <QQuickItem>
 
 #include <memory>
@@ -21,12 +22,17 @@ protected:
         AppStateFixture::TearDown();
     }
 
-    // Loads the screen type of Quorvane.UI over the state made by makeState().
-    void loadScreen(const QByteArray &type, QSize size = QSize(900, 760))
+    // Loads the screen type of Quorvane.UI over the state made by makeState(), its files seen by the
+    // interceptor when one is given.
+    void loadScreen(const QByteArray &type, QSize size = QSize(900, 760),
+                    QQmlAbstractUrlInterceptor *interceptor = nullptr)
     {
         InterfaceEngine::setAppState(state.get());
         ApplicationShell::setCurrent(&shell);
         harness = std::make_unique<QmlHarness>();
+        if (interceptor) {
+            harness->engine().addUrlInterceptor(interceptor);
+        }
         ASSERT_TRUE(harness->load("import Quorvane.UI\n" + type + " {}\n", size))
             << harness->errors().toStdString();
     }

@@ -27,6 +27,7 @@ public:
     bool loadWindow(const QUrl &url);
     QString errors() const { return m_errors; }
 
+    QQmlEngine &engine() { return m_engine; }
     QQuickWindow *window() { return m_window.get(); }
     QQuickItem *root() { return m_root; }
     // The item with that objectName (the root's too); nullptr when there is none.

@@ -1,23 +1,24 @@
 // What the client costs while it idles connected: the client in demo mode, signed in and connected,
-// measured over a window of N seconds with the dashboard shown and again with the window hidden, beside a
-// bare Qt Quick window that updates one text once a second (measured the same two ways). Prints CPU time
-// per minute, wake-ups per second and the client's ratios to the bare window.
+// measured over a window of N seconds with the dashboard shown and again with the window hidden, beside
+// a bare Qt Quick window of the same size that updates one text once a second and an empty one (measured
+// the same two ways), every program with its own choice of renderer. Prints CPU time per minute (from
+// the scheduler's per-thread count), wake-ups per second (per thread too) and frames per second, the
+// renderer each used, and the client's ratios to the bare windows.
 //
-// Usage: idle-bench [--seconds N] [--warmup S]
-// Needs an X11 display (xvfb-run works). Both windows run in child processes of this program: the client
-// is the application's own start-up in demo mode, signed in and connected by this program through the
-// starters its screens call.
+// Usage: idle-bench [--seconds N] [--warmup S] [--client PROGRAM]...
+// Needs an X11 display (xvfb-run works). Every program runs in a child process: the client is the
+// application's own start-up in demo mode, signed in and connected through the starters its screens
+// call, run by this program (or by each PROGRAM given, another build's idle-bench, to compare two).
 
 #include "ConnectedClient.h"
+#include "FrameLog.h"
 #include "LoopbackGuard.h"
 #include "ProcessUsage.h"
 #include "TopLevelWindows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QQmlApplicationEngine>
 #include <QThread>
 
 #include <cstdio>
@@ -29,147 +30,195 @@ struct Options
 {
     int seconds = 60;
     int warmup = 15;
+    QStringList clients;
+};
+
+struct Subject
+{
+    QString label;
+    QString path;
+    QStringList arguments;
+    // What the program prints on its standard output once it is ready to be measured, if anything.
+    QByteArray readyLine;
+    int warmup = 3;
 };
 
 struct Measurement
 {
     IdleFigures shown;
     IdleFigures hidden;
+    QString renderer;
 };
 
-Options parse(const QStringList &arguments)
+std::optional<Options> parse(const QStringList &arguments)
 {
     Options options;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        const QString value = arguments.value(i + 1);
+        if (i + 1 >= arguments.size()) {
+            return std::nullopt;
+        }
+        const QString value = arguments[++i];
         if (argument == QLatin1String("--seconds")) {
             options.seconds = qMax(1, value.toInt());
-            ++i;
         } else if (argument == QLatin1String("--warmup")) {
             options.warmup = qMax(0, value.toInt());
-            ++i;
+        } else if (argument == QLatin1String("--client")) {
+            options.clients.append(value);
+        } else {
+            return std::nullopt;
         }
     }
     return options;
 }
 
-void pause(int seconds)
+// A running subject whose frame log is read as it comes, so that the pipe never fills.
+class Watched
 {
-    QThread::sleep(static_cast<unsigned long>(seconds));
-}
+public:
+    explicit Watched(const Subject &subject)
+    {
+        m_process.setProcessEnvironment(FrameLog::environment());
+        m_process.start(subject.path, subject.arguments);
+    }
+    ~Watched()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    Watched(const Watched &) = delete;
+    Watched &operator=(const Watched &) = delete;
 
-std::optional<IdleFigures> measure(pid_t pid, int seconds)
+    bool started() { return m_process.waitForStarted(); }
+    pid_t pid() const { return pid_t(m_process.processId()); }
+    long long frames() const { return m_frames; }
+    QString renderer() const { return m_renderer.text(); }
+
+    // Reads what came until the time is up (or the line given came on the standard output); whether it
+    // did.
+    bool pump(int milliseconds, const QByteArray &stopAtLine = {})
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            m_process.setReadChannel(QProcess::StandardError);
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine();
+                m_renderer.read(line);
+                m_frames += FrameLog::isFrame(line) ? 1 : 0;
+            }
+            m_process.setReadChannel(QProcess::StandardOutput);
+            while (!stopAtLine.isEmpty() && m_process.canReadLine()) {
+                if (m_process.readLine().trimmed() == stopAtLine) {
+                    return true;
+                }
+            }
+            const qint64 left = milliseconds - timer.elapsed();
+            if (left <= 0 || m_process.state() != QProcess::Running) {
+                return stopAtLine.isEmpty();
+            }
+            // Either channel wakes this; reading both is done above.
+            m_process.setReadChannel(QProcess::StandardError);
+            m_process.waitForReadyRead(int(std::min<qint64>(left, 200)));
+        }
+    }
+
+private:
+    QProcess m_process;
+    long long m_frames = 0;
+    FrameLog::Renderer m_renderer;
+};
+
+std::optional<IdleFigures> measure(Watched &watched, int seconds)
 {
-    const std::optional<ProcessUsage> before = ProcessUsage::of(pid);
+    watched.pump(0);
+    const std::optional<ProcessUsage> before = ProcessUsage::of(watched.pid());
+    const long long framesBefore = watched.frames();
     QElapsedTimer timer;
     timer.start();
-    pause(seconds);
-    const std::optional<ProcessUsage> after = ProcessUsage::of(pid);
+    watched.pump(seconds * 1000);
+    const std::optional<ProcessUsage> after = ProcessUsage::of(watched.pid());
     if (!before || !after) {
         return std::nullopt;
     }
-    return IdleFigures::between(*before, *after, double(timer.nsecsElapsed()) / 1e9);
+    return IdleFigures::between(*before, *after, double(timer.nsecsElapsed()) / 1e9,
+                                watched.frames() - framesBefore);
 }
 
-bool waitForWindow(pid_t pid)
+bool waitForWindow(Watched &watched)
 {
     for (int i = 0; i < 200; ++i) {
-        if (TopLevelWindows::mappedCount(pid) > 0) {
+        if (TopLevelWindows::mappedCount(watched.pid()) > 0) {
             return true;
         }
-        QThread::msleep(100);
+        watched.pump(100);
     }
     return false;
 }
 
-// Whether the process printed the line within two minutes (a sign-in and a connect on a slow machine).
-bool waitForLine(QProcess &process, const QByteArray &line)
+// Starts the subject, waits for its window, for its ready line (a sign-in and a connect on a slow
+// machine may take two minutes) and for the warm-up, then measures it shown and hidden.
+std::optional<Measurement> run(const Subject &subject, int seconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 120'000) {
-        while (process.canReadLine()) {
-            if (process.readLine().trimmed() == line) {
-                return true;
-            }
-        }
-        if (process.state() != QProcess::Running) {
-            return false;
-        }
-        process.waitForReadyRead(1000);
-    }
-    return false;
-}
-
-// Starts this program in the given mode, waits for its window, for the line it prints when ready (if
-// any) and for the warm-up, then measures it shown and hidden.
-std::optional<Measurement> run(const QString &label, const QString &mode, const QByteArray &readyLine,
-                               int warmup, int seconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {mode});
-    if (!process.waitForStarted()) {
-        std::fprintf(stderr, "%s: could not start\n", qPrintable(label));
+    Watched watched(subject);
+    const QByteArray labelText = subject.label.toLocal8Bit();
+    const char *label = labelText.constData();
+    if (!watched.started()) {
+        std::fprintf(stderr, "%s: could not start\n", label);
         return std::nullopt;
     }
-    const pid_t pid = pid_t(process.processId());
-    std::optional<Measurement> result;
-    if (!waitForWindow(pid)) {
-        std::fprintf(stderr, "%s: no window appeared\n", qPrintable(label));
-    } else if (!readyLine.isEmpty() && !waitForLine(process, readyLine)) {
-        std::fprintf(stderr, "%s: never printed \"%s\"\n", qPrintable(label), readyLine.constData());
-    } else {
-        std::printf("%s: warming up for %d s, then %d s shown and %d s hidden\n", qPrintable(label), warmup,
-                    seconds, seconds);
-        std::fflush(stdout);
-        pause(warmup);
-        const std::optional<IdleFigures> shown = measure(pid, seconds);
-        const int hidden = TopLevelWindows::hideAll(pid);
-        pause(1);
-        const std::optional<IdleFigures> whileHidden = measure(pid, seconds);
-        if (shown && whileHidden && hidden > 0) {
-            result = Measurement{*shown, *whileHidden};
-        } else {
-            std::fprintf(stderr, "%s: ended or could not be hidden during the measurement\n",
-                         qPrintable(label));
+    if (!waitForWindow(watched)) {
+        std::fprintf(stderr, "%s: no window appeared\n", label);
+        return std::nullopt;
+    }
+    if (!subject.readyLine.isEmpty() && !watched.pump(120'000, subject.readyLine)) {
+        std::fprintf(stderr, "%s: never printed \"%s\"\n", label, subject.readyLine.constData());
+        return std::nullopt;
+    }
+    std::printf("%s: warming up for %d s, then %d s shown and %d s hidden\n", label, subject.warmup, seconds,
+                seconds);
+    std::fflush(stdout);
+    watched.pump(subject.warmup * 1000);
+    const std::optional<IdleFigures> shown = measure(watched, seconds);
+    const int hidden = TopLevelWindows::hideAll(watched.pid());
+    watched.pump(1000);
+    const std::optional<IdleFigures> whileHidden = measure(watched, seconds);
+    if (!shown || !whileHidden || hidden == 0) {
+        std::fprintf(stderr, "%s: ended or could not be hidden during the measurement\n", label);
+        return std::nullopt;
+    }
+    return Measurement{*shown, *whileHidden, watched.renderer()};
+}
+
+void printRow(const QString &what, const IdleFigures &figures)
+{
+    std::printf("  %-40s %8.3f s CPU/min %8.2f wake-ups/s %6.2f frames/s\n", qPrintable(what),
+                figures.cpuSecondsPerMinute, figures.wakeUpsPerSecond, figures.framesPerSecond);
+    for (const IdleFigures::Thread &thread : figures.threads) {
+        if (thread.wakeUpsPerSecond >= 0.05 || thread.cpuSecondsPerMinute >= 0.001) {
+            std::printf("      %-36s %8.3f s CPU/min %8.2f wake-ups/s\n", qPrintable(thread.name),
+                        thread.cpuSecondsPerMinute, thread.wakeUpsPerSecond);
         }
     }
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    return result;
 }
 
-void printRow(const char *what, const IdleFigures &figures)
+// "n/a" where the bare window used nothing to divide by.
+QByteArray ratio(double value, double base)
 {
-    std::printf("  %-28s %10.3f s CPU/min %10.2f wake-ups/s\n", what, figures.cpuSecondsPerMinute,
-                figures.wakeUpsPerSecond);
+    return base > 0 ? QByteArray::number(value / base, 'f', 2) + 'x' : QByteArrayLiteral("n/a");
 }
 
-double ratio(double value, double base)
+void printRatios(const QString &what, const IdleFigures &client, const IdleFigures &base)
 {
-    return base > 0 ? value / base : 0;
+    std::printf("  %-40s %9s CPU       %9s wake-ups   %6.2f vs %.2f frames/s\n", qPrintable(what),
+                ratio(client.cpuSecondsPerMinute, base.cpuSecondsPerMinute).constData(),
+                ratio(client.wakeUpsPerSecond, base.wakeUpsPerSecond).constData(), client.framesPerSecond,
+                base.framesPerSecond);
 }
 
-void printRatios(const char *what, const IdleFigures &client, const IdleFigures &base)
-{
-    std::printf("  %-28s %10.2fx CPU       %10.2fx wake-ups\n", what,
-                ratio(client.cpuSecondsPerMinute, base.cpuSecondsPerMinute),
-                ratio(client.wakeUpsPerSecond, base.wakeUpsPerSecond));
-}
-
-int baselineWindow(int argc, char **argv)
-{
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine(QUrl(QStringLiteral("qrc:/idle-bench/BaselineWindow.qml")));
-    return engine.rootObjects().isEmpty() ? 1 : app.exec();
-}
-
-const QString baselineMode = QStringLiteral("--baseline-window");
 const QString clientMode = QStringLiteral("--connected-client");
 
 } // namespace
@@ -178,33 +227,55 @@ int main(int argc, char **argv)
 {
     // Neither the client nor the bench may leave this machine; the client's mode fails if it tried.
     LoopbackGuard::arm();
-    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == baselineMode) {
-        return baselineWindow(argc, argv);
-    }
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == clientMode) {
         return runConnectedClient(argc, argv);
     }
     QCoreApplication app(argc, argv);
-    const Options options = parse(app.arguments().mid(1));
-
-    const std::optional<Measurement> base =
-        run(QStringLiteral("bare window"), baselineMode, {}, 3, options.seconds);
-    if (!base) {
-        return 1;
+    const std::optional<Options> options = parse(app.arguments().mid(1));
+    if (!options) {
+        std::fprintf(stderr, "usage: idle-bench [--seconds N] [--warmup S] [--client PROGRAM]...\n");
+        return 2;
     }
-    const std::optional<Measurement> client =
-        run(QStringLiteral("client, connected"), clientMode, connectedLine, options.warmup, options.seconds);
-    if (!client) {
-        return 1;
+    const QString bareWindow = QStringLiteral(QV_BARE_WINDOW_PATH);
+    std::vector<Subject> subjects{
+        {QStringLiteral("bare window, one text"), bareWindow, {QStringLiteral("--text")}, {}, 3},
+        {QStringLiteral("bare window, empty"), bareWindow, {}, {}, 3},
+    };
+    QStringList clients = options->clients;
+    if (clients.isEmpty()) {
+        clients.append(QCoreApplication::applicationFilePath());
+    }
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        const QString label = clients.size() == 1 ? QStringLiteral("client connected")
+                                                  : QStringLiteral("client %1 connected").arg(i + 1);
+        subjects.push_back({label, clients[i], {clientMode}, connectedLine, options->warmup});
     }
 
-    std::printf("\nidle over %d s windows\n", options.seconds);
-    printRow("bare window, shown", base->shown);
-    printRow("bare window, hidden", base->hidden);
-    printRow("client connected, shown", client->shown);
-    printRow("client connected, hidden", client->hidden);
-    std::printf("client / bare window\n");
-    printRatios("shown", client->shown, base->shown);
-    printRatios("hidden", client->hidden, base->hidden);
+    std::vector<Measurement> measurements;
+    for (const Subject &subject : subjects) {
+        const std::optional<Measurement> measurement = run(subject, options->seconds);
+        if (!measurement) {
+            return 1;
+        }
+        measurements.push_back(*measurement);
+    }
+
+    std::printf("\nidle over %d s windows\n", options->seconds);
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        std::printf("%s (%s)%s%s\n", qPrintable(subjects[i].label), qPrintable(measurements[i].renderer),
+                    i >= 2 && clients.size() > 1 ? ": " : "",
+                    i >= 2 && clients.size() > 1 ? qPrintable(subjects[i].path) : "");
+        printRow(QStringLiteral("shown"), measurements[i].shown);
+        printRow(QStringLiteral("hidden"), measurements[i].hidden);
+    }
+    for (std::size_t i = 2; i < subjects.size(); ++i) {
+        std::printf("%s over the bare windows\n", qPrintable(subjects[i].label));
+        for (std::size_t base = 0; base < 2; ++base) {
+            printRatios(QStringLiteral("shown / ") + subjects[base].label, measurements[i].shown,
+                        measurements[base].shown);
+            printRatios(QStringLiteral("hidden / ") + subjects[base].label, measurements[i].hidden,
+                        measurements[base].hidden);
+        }
+    }
     return 0;
 }

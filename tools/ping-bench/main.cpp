@@ -320,9 +320,6 @@ pid_t startEngine(int &port, int &control)
 
 void benchPollers(pid_t engine, int port, int windowSeconds)
 {
-    QNetworkAccessManager network;
-    int answered = 0;
-    QObject::connect(&network, &QNetworkAccessManager::finished, [&] { ++answered; });
     const QString base = QStringLiteral("http://127.0.0.1:") + QString::number(port);
     const auto secret = [] { return std::optional<QString>(QStringLiteral("bench-secret")); };
 
@@ -335,18 +332,19 @@ void benchPollers(pid_t engine, int port, int windowSeconds)
     runEventsFor(std::chrono::seconds(idleSeconds));
     const double idle = (cpuSeconds() - cpu0) * 60.0 / idleSeconds;
 
-    TrafficStatsService traffic(secret, network, Clock::system(), base);
-    ActiveOutboundService outbound(secret, network, Clock::system(), base);
+    TrafficStatsService traffic(secret, Clock::system(), base);
+    ActiveOutboundService outbound(secret, Clock::system(), base);
+    const auto answered = [&] { return traffic.pollsEnded() + outbound.pollsEnded(); };
     traffic.start(1.0);
     outbound.start(3.0);
     runEventsFor(3s); // warm-up: connections opened, first answers handled
-    const int answeredBefore = answered;
+    const int answeredBefore = answered();
     cpu0 = cpuSeconds();
     const auto wall0 = Clock_::now();
     runEventsFor(std::chrono::seconds(windowSeconds));
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock_::now() - wall0).count();
-    const int requests = answered - answeredBefore;
+    const int requests = answered() - answeredBefore;
 
     std::printf(" Measured window: %.1f s (shortened; figures below are extrapolated to one minute)\n", wall);
     std::printf(

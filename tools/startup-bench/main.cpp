@@ -1,19 +1,19 @@
-// Start-up of the client against a bare Qt Quick window of the same size: both started the same way, one
-// after the other, N times each; prints the medians of the time from start to the first frame on screen
-// and of the resident memory at that moment, and the client's figures over the window's.
+// Start-up of the client against a bare Qt Quick window of the same size, one that shows one text updated
+// each second and one that is empty: all started the same way, one after the other, N times each, every
+// program with its own choice of renderer. Prints the medians of the time from start to the first frame
+// and of the resident and proportional memory at that moment, the renderer each used, and the client's
+// figures over each bare window's.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" startup-bench [runs] [--client PATH] [--baseline PATH]
-//                                                          [--size WIDTHxHEIGHT]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" startup-bench [runs] [--client PATH]...
 //
-// runs defaults to 10; the client defaults to the build tree's quorvane-client (run with --demo), the
-// baseline to the bare-quick-window beside this program, opened at --size (default 420x560, the size
-// the client's window opens at). Both run under Qt Quick's basic render loop,
-// which logs each frame from one thread, so the first frame is the first line the scene graph logs.
+// runs defaults to 10; the client defaults to this build's quorvane-client, run with --demo; each
+// --client adds a client in place of it (another build's, to compare two).
+
+#include "FrameLog.h"
+#include "ProcessUsage.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -26,12 +26,11 @@ namespace {
 
 constexpr int firstFrameTimeoutMs = 60000;
 constexpr int exitTimeoutMs = 5000;
-const QByteArray frameLogLine = QByteArrayLiteral("frame rendered");
 
 struct Sample
 {
-    double firstFrameMs;
-    double residentMiB;
+    double firstFrameMs = 0;
+    ProcessMemory memory;
 };
 
 struct Program
@@ -40,6 +39,7 @@ struct Program
     QString path;
     QStringList arguments;
     std::vector<Sample> samples{};
+    FrameLog::Renderer renderer{};
 };
 
 double median(std::vector<double> values)
@@ -49,36 +49,11 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-std::optional<double> residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            return fields.size() >= 2 ? std::optional(fields[1].toDouble() / 1024) : std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-QProcessEnvironment benchEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QSG_RENDER_LOOP"), QStringLiteral("basic"));
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
-    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
-    return environment;
-}
-
 // Starts the program, waits for its first frame, reads its memory and ends it.
-std::optional<Sample> measure(const Program &program)
+std::optional<Sample> measure(Program &program)
 {
     QProcess process;
-    process.setProcessEnvironment(benchEnvironment());
+    process.setProcessEnvironment(FrameLog::environment());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardError);
 
@@ -88,13 +63,14 @@ std::optional<Sample> measure(const Program &program)
     std::optional<Sample> sample;
     while (!sample && elapsed.elapsed() < firstFrameTimeoutMs &&
            process.waitForReadyRead(static_cast<int>(firstFrameTimeoutMs - elapsed.elapsed()))) {
-        while (process.canReadLine()) {
-            if (process.readLine().contains(frameLogLine)) {
+        while (!sample && process.canReadLine()) {
+            const QByteArray line = process.readLine();
+            program.renderer.read(line);
+            if (FrameLog::isFrame(line)) {
                 const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
-                if (const auto memory = residentMiB(process.processId())) {
+                if (const auto memory = ProcessMemory::of(pid_t(process.processId()))) {
                     sample = Sample{ms, *memory};
                 }
-                break;
             }
         }
     }
@@ -106,68 +82,86 @@ std::optional<Sample> measure(const Program &program)
     return sample;
 }
 
+Sample medians(const Program &program)
+{
+    std::vector<double> times;
+    std::vector<double> resident;
+    std::vector<double> proportional;
+    for (const Sample &sample : program.samples) {
+        times.push_back(sample.firstFrameMs);
+        resident.push_back(sample.memory.residentMiB);
+        proportional.push_back(sample.memory.proportionalMiB);
+    }
+    return Sample{median(times), {median(resident), median(proportional)}};
+}
+
+void printRatios(const QString &label, const Sample &ours, const Sample &base)
+{
+    std::printf("%-34s %15.2fx %10.2fx %10.2fx\n", qPrintable(label), ours.firstFrameMs / base.firstFrameMs,
+                ours.memory.residentMiB / base.memory.residentMiB,
+                ours.memory.proportionalMiB / base.memory.proportionalMiB);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString here = QCoreApplication::applicationDirPath();
     int runs = 10;
-    Program baseline{QStringLiteral("bare window"),
-                     here + QStringLiteral("/bare-quick-window"),
-                     {QStringLiteral("420"), QStringLiteral("560")}};
-    Program client{QStringLiteral("client --demo"),
-                   QDir::cleanPath(here + QStringLiteral("/../../src/App/quorvane-client")),
-                   {QStringLiteral("--demo")}};
-
+    const QString bareWindow = QStringLiteral(QV_BARE_WINDOW_PATH);
+    std::vector<Program> programs{
+        {QStringLiteral("bare window, one text"), bareWindow, {QStringLiteral("--text")}},
+        {QStringLiteral("bare window, empty"), bareWindow, {}},
+    };
+    QStringList clients;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--client") && i + 1 < arguments.size()) {
-            client.path = arguments[++i];
-        } else if (argument == QLatin1String("--baseline") && i + 1 < arguments.size()) {
-            baseline.path = arguments[++i];
-        } else if (argument == QLatin1String("--size") && i + 1 < arguments.size()) {
-            baseline.arguments = arguments[++i].split(QLatin1Char('x'));
-        } else if (argument.toInt() > 0) {
-            runs = argument.toInt();
+        if (arguments[i] == QLatin1String("--client") && i + 1 < arguments.size()) {
+            clients.append(arguments[++i]);
+        } else if (arguments[i].toInt() > 0) {
+            runs = arguments[i].toInt();
         } else {
-            std::fprintf(
-                stderr,
-                "usage: startup-bench [runs] [--client PATH] [--baseline PATH] [--size WIDTHxHEIGHT]\n");
+            std::fprintf(stderr, "usage: startup-bench [runs] [--client PATH]...\n");
             return 2;
         }
     }
+    if (clients.isEmpty()) {
+        clients.append(QStringLiteral(QV_CLIENT_PATH));
+    }
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        const QString label = clients.size() == 1 ? QStringLiteral("client --demo")
+                                                  : QStringLiteral("client %1 --demo").arg(i + 1);
+        programs.push_back({label, clients[i], {QStringLiteral("--demo")}});
+    }
 
-    // One after the other, so that a slow spell of the machine weighs on both alike.
+    // Interleaved, so that a slow spell of the machine weighs on all alike.
     for (int run = 0; run < runs; ++run) {
-        for (Program *program : {&baseline, &client}) {
-            const auto sample = measure(*program);
+        for (Program &program : programs) {
+            const auto sample = measure(program);
             if (!sample) {
-                std::fprintf(stderr, "no first frame from %s within %d s\n", qPrintable(program->path),
+                std::fprintf(stderr, "no first frame from %s within %d s\n", qPrintable(program.path),
                              firstFrameTimeoutMs / 1000);
                 return 1;
             }
-            program->samples.push_back(*sample);
+            program.samples.push_back(*sample);
         }
     }
 
-    const auto medians = [](const Program &program) {
-        std::vector<double> times;
-        std::vector<double> memory;
-        for (const Sample &sample : program.samples) {
-            times.push_back(sample.firstFrameMs);
-            memory.push_back(sample.residentMiB);
+    std::printf("%d runs each, interleaved; medians\n", runs);
+    std::printf("%-34s %16s %11s %11s  %s\n", "", "first frame (ms)", "RSS (MiB)", "PSS (MiB)", "renderer");
+    for (const Program &program : programs) {
+        const Sample figures = medians(program);
+        std::printf("%-34s %16.1f %11.1f %11.1f  %s\n", qPrintable(program.label), figures.firstFrameMs,
+                    figures.memory.residentMiB, figures.memory.proportionalMiB,
+                    qPrintable(program.renderer.text()));
+    }
+    for (std::size_t i = 2; i < programs.size(); ++i) {
+        if (programs.size() > 3) {
+            std::printf("%s: %s\n", qPrintable(programs[i].label), qPrintable(programs[i].path));
         }
-        return Sample{median(times), median(memory)};
-    };
-    const Sample base = medians(baseline);
-    const Sample ours = medians(client);
-    std::printf("%d runs each; medians\n", runs);
-    std::printf("%-16s %18s %22s\n", "", "first frame (ms)", "resident memory (MiB)");
-    std::printf("%-16s %18.1f %22.1f\n", qPrintable(baseline.label), base.firstFrameMs, base.residentMiB);
-    std::printf("%-16s %18.1f %22.1f\n", qPrintable(client.label), ours.firstFrameMs, ours.residentMiB);
-    std::printf("%-16s %18.2f %22.2f\n", "client / bare", ours.firstFrameMs / base.firstFrameMs,
-                ours.residentMiB / base.residentMiB);
+        const Sample ours = medians(programs[i]);
+        printRatios(programs[i].label + QStringLiteral(" / one text"), ours, medians(programs[0]));
+        printRatios(programs[i].label + QStringLiteral(" / empty"), ours, medians(programs[1]));
+    }
     return 0;
 }

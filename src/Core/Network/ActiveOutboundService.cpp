@@ -2,11 +2,10 @@
 
 #include "Core/Utilities/Json.h"
 
-ActiveOutboundService::ActiveOutboundService(EngineAPI::SecretProvider secretProvider,
-                                             QNetworkAccessManager &network, Clock &clock,
+ActiveOutboundService::ActiveOutboundService(EngineAPI::SecretProvider secretProvider, Clock &clock,
                                              const QString &baseURL, QObject *parent)
     : QObject(parent), m_url(baseURL + QStringLiteral("/proxies/auto")),
-      m_poll(std::move(secretProvider), network, clock)
+      m_poll(std::move(secretProvider), clock)
 {}
 
 ActiveOutboundService::~ActiveOutboundService() = default;

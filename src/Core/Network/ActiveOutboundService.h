@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 // Asks the engine which outbound its automatic selector is using, while the tunnel is up.
 class ActiveOutboundService : public QObject
 {
@@ -19,9 +17,8 @@ class ActiveOutboundService : public QObject
 
 public:
     // baseURL is the engine API's root without a trailing slash; tests point it at a fake engine.
-    ActiveOutboundService(EngineAPI::SecretProvider secretProvider, QNetworkAccessManager &network,
-                          Clock &clock = Clock::system(), const QString &baseURL = EngineAPI::defaultBase(),
-                          QObject *parent = nullptr);
+    ActiveOutboundService(EngineAPI::SecretProvider secretProvider, Clock &clock = Clock::system(),
+                          const QString &baseURL = EngineAPI::defaultBase(), QObject *parent = nullptr);
     ~ActiveOutboundService() override;
 
     const std::optional<QString> &currentTag() const { return m_currentTag; }
@@ -31,9 +28,14 @@ public:
     // Does nothing while already running. A negative or NaN interval counts as 0.
     void start(double interval);
     void stop();
+    // Polls fall on whole intervals counted from phase from the next one on (with the traffic poller on
+    // the same phase, every third traffic poll brings this one along: one wake-up for both); nothing:
+    // they do not.
+    void setPhase(std::optional<Clock::WallTime> phase) { m_poll.setPhase(phase); }
 
     bool isRunning() const { return m_poll.isRunning(); }
     int pollGeneration() const { return m_poll.generation(); }
+    int pollsEnded() const { return m_poll.pollsEnded(); }
     const QUrl &url() const { return m_url; }
 
 signals:

@@ -14,8 +14,6 @@
 #include <optional>
 #include <stop_token>
 
-class QNetworkAccessManager;
-
 // The tunnel engine's local HTTP API, shared by the two pollers.
 namespace EngineAPI {
 
@@ -29,13 +27,14 @@ using SecretProvider = std::function<std::optional<QString>()>;
 // "http://127.0.0.1:9095".
 QString defaultBase();
 
-// One GET of url, limited to requestTimeout on clock and bypassing every cache, with "Authorization:
-// Bearer <secret>" when the secret is present and not empty; redirects are not followed, so the secret
-// goes nowhere else. Gives the body of a status-200 answer and nothing for any other outcome (transport
-// error, time-out, other status, a body over maxAnswerBytes). Throws CancellationError
-// when token is stopped; the request is aborted then.
-QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager &network, Clock &clock, QUrl url,
-                                           std::optional<QString> secret, std::stop_token token);
+// One GET of url on this thread (a LoopbackGet: polled every second, it should wake nothing else),
+// limited to requestTimeout on clock and bypassing every cache, with "Authorization: Bearer <secret>"
+// when the secret is present and not empty; redirects are not followed, so the secret goes nowhere else.
+// Gives the body of a status-200 answer and nothing for any other outcome (transport error, time-out,
+// other status, a body over maxAnswerBytes). Throws CancellationError when token is stopped; the request
+// is aborted then.
+QCoro::Task<std::optional<QByteArray>> get(Clock &clock, QUrl url, std::optional<QString> secret,
+                                           std::stop_token token);
 
 // The poll bookkeeping of one poller: at most one loop, and a generation that every start, stop and
 // destruction raises, so that an answer meant for an earlier loop is known to be stale. A service holds
@@ -47,7 +46,7 @@ public:
     // The body of a poll's answer, or nothing when that poll failed.
     using Handler = std::function<void(std::optional<QByteArray>)>;
 
-    PollLoop(SecretProvider secretProvider, QNetworkAccessManager &network, Clock &clock);
+    PollLoop(SecretProvider secretProvider, Clock &clock);
     // Ends the loop; an answer still in flight is dropped.
     ~PollLoop();
     PollLoop(const PollLoop &) = delete;
@@ -67,9 +66,14 @@ public:
     }
     // Ends the loop; the answer in flight is dropped.
     void stop();
+    // Polls from the next pause on fall on whole intervals counted from phase (see phasedPause), so that
+    // they meet what else ticks on them; nothing: each pause is the interval.
+    void setPhase(std::optional<Clock::WallTime> phase) { m_phase = phase; }
 
     bool isRunning() const { return m_job.isValid(); }
     int generation() const { return m_generation; }
+    // Polls that have ended so far, answered, failed, timed out or cut short by a stop.
+    int pollsEnded() const { return m_pollsEnded; }
 
 private:
     // owner holds this loop; handle runs only while owner exists and the answer is current.
@@ -78,10 +82,11 @@ private:
                                   int generation, std::stop_token token);
 
     SecretProvider m_secretProvider;
-    QNetworkAccessManager &m_network;
     Clock &m_clock;
     Job<void> m_job;
     int m_generation = 0;
+    int m_pollsEnded = 0;
+    std::optional<Clock::WallTime> m_phase;
 };
 
 } // namespace EngineAPI

@@ -23,7 +23,16 @@ inline Clock::Duration pollInterval(double seconds)
 
 // One round of a poller; nothing when there is nothing to do this round.
 using PollTick = std::function<std::optional<QCoro::Task<void>>(std::stop_token)>;
+// A wall time whose whole intervals the ticks should fall on, asked after each tick; nothing: none.
+using PollPhase = std::function<std::optional<Clock::WallTime>()>;
+
+// The pause after a tick that ended at `now` when ticks fall on whole intervals counted from `phase`:
+// until the latest such instant no later than a full interval after now. Never more than the interval
+// (a tick is never put off) and more than zero; a tick shorter than the interval leaves the next one a
+// whole interval after its own start.
+Clock::Duration phasedPause(Clock::WallTime phase, Clock::Duration interval, Clock::WallTime now);
 
 // The loop of every poller, started on the next turn: a tick at once, then another interval seconds
-// (see pollInterval) after each tick has ended, until the job is cancelled.
-Job<void> startPolling(double interval, Clock &clock, PollTick tick);
+// (see pollInterval) after each tick has ended, or less to fall on the phase when one is given, until
+// the job is cancelled.
+Job<void> startPolling(double interval, Clock &clock, PollTick tick, PollPhase phase = {});

@@ -6,11 +6,10 @@
 #include <cmath>
 #include <limits>
 
-TrafficStatsService::TrafficStatsService(EngineAPI::SecretProvider secretProvider,
-                                         QNetworkAccessManager &network, Clock &clock, const QString &baseURL,
-                                         QObject *parent)
+TrafficStatsService::TrafficStatsService(EngineAPI::SecretProvider secretProvider, Clock &clock,
+                                         const QString &baseURL, QObject *parent)
     : QObject(parent), m_url(baseURL + QStringLiteral("/connections")), m_clock(clock),
-      m_poll(std::move(secretProvider), network, clock)
+      m_poll(std::move(secretProvider), clock)
 {}
 
 TrafficStatsService::~TrafficStatsService() = default;

@@ -8,8 +8,6 @@
 
 #include <optional>
 
-class QNetworkAccessManager;
-
 // Reads the engine's byte counters while the tunnel is up and turns them into totals and rates.
 class TrafficStatsService : public QObject
 {
@@ -28,9 +26,8 @@ public:
     };
 
     // baseURL is the engine API's root without a trailing slash; tests point it at a fake engine.
-    TrafficStatsService(EngineAPI::SecretProvider secretProvider, QNetworkAccessManager &network,
-                        Clock &clock = Clock::system(), const QString &baseURL = EngineAPI::defaultBase(),
-                        QObject *parent = nullptr);
+    TrafficStatsService(EngineAPI::SecretProvider secretProvider, Clock &clock = Clock::system(),
+                        const QString &baseURL = EngineAPI::defaultBase(), QObject *parent = nullptr);
     ~TrafficStatsService() override;
 
     qint64 totalUplinkBytes() const { return m_totalUplinkBytes; }
@@ -43,9 +40,13 @@ public:
     // Does nothing while already running. A negative or NaN interval counts as 0.
     void start(double interval);
     void stop();
+    // Polls fall on whole intervals counted from phase from the next one on (the "since" row ticks on
+    // whole seconds from the connection's start: both then change in one frame); nothing: they do not.
+    void setPhase(std::optional<Clock::WallTime> phase) { m_poll.setPhase(phase); }
 
     bool isRunning() const { return m_poll.isRunning(); }
     int pollGeneration() const { return m_poll.generation(); }
+    int pollsEnded() const { return m_poll.pollsEnded(); }
     const QUrl &url() const { return m_url; }
 
     // Rate in bytes per second between two counter readings, elapsed seconds raised to 0.001.

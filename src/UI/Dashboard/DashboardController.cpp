@@ -122,6 +122,14 @@ void DashboardController::refreshStatusCard()
     publish(this, m_statusCard, std::move(card), &DashboardController::statusCardChanged);
 }
 
+void DashboardController::setShown(bool shown)
+{
+    if (shown != isShown()) {
+        m_since.setPaused(!shown);
+        emit shownChanged();
+    }
+}
+
 void DashboardController::refreshLeakBadge()
 {
     publish(this, m_leakBadge,

@@ -32,6 +32,9 @@ class DashboardController : public QObject
     Q_PROPERTY(QString statusDotTone READ statusDotTone NOTIFY statusCardChanged)
     // The "since" row's elapsed time, ticking once a second while the row shows.
     Q_PROPERTY(QString sinceValue READ sinceValue NOTIFY sinceValueChanged)
+    // Whether the dashboard is on screen: while it is not, nothing ticks (the values catch up at once
+    // when it shows again).
+    Q_PROPERTY(bool shown READ isShown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(LeakBadge leakBadge READ leakBadge NOTIFY leakBadgeChanged)
     Q_PROPERTY(SubscriptionCard subscriptionCard READ subscriptionCard NOTIFY subscriptionCardChanged)
     // "contentCard", "failedLoadCard" or "emptyCard".
@@ -55,6 +58,8 @@ public:
     QString statusDotTone() const;
     const QString &sinceValue() const { return m_since.value(); }
     bool sinceIsTicking() const { return m_since.isTicking(); }
+    bool isShown() const { return !m_since.isPaused(); }
+    void setShown(bool shown);
     const LeakBadge &leakBadge() const { return m_leakBadge; }
     const SubscriptionCard &subscriptionCard() const { return m_subscriptionCard; }
     QString subscriptionForm() const;
@@ -70,6 +75,7 @@ signals:
     void buttonLookChanged();
     void statusCardChanged();
     void sinceValueChanged();
+    void shownChanged();
     void leakBadgeChanged();
     void subscriptionCardChanged();
     void sidebarEntriesChanged();

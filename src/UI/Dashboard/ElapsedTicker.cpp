@@ -25,10 +25,24 @@ void ElapsedTicker::follow(std::optional<Clock::WallTime> start)
     tick();
 }
 
+void ElapsedTicker::setPaused(bool paused)
+{
+    if (paused == m_paused) {
+        return;
+    }
+    m_paused = paused;
+    m_timer.cancel();
+    if (!m_paused && m_start) {
+        tick();
+    }
+}
+
 void ElapsedTicker::tick()
 {
     setValue(Formatting::elapsed(*m_start, m_clock.wallNow()));
-    scheduleNext();
+    if (!m_paused) {
+        scheduleNext();
+    }
 }
 
 void ElapsedTicker::scheduleNext()

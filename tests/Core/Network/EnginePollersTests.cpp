@@ -1,11 +1,10 @@
 #include "Core/Network/ActiveOutboundService.h"
+#include "Core/Network/PollInterval.h"
 #include "Core/Network/TrafficStatsService.h"
 #include "support/AsyncTest.h"
 #include "support/FakeEngineAPI.h"
 #include "support/VirtualClock.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -17,25 +16,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char *secret = "s3cret";
-
-// Counts the requests sent and finished, so that tests wait for events instead of time.
-class CountingNetwork : public QNetworkAccessManager
-{
-public:
-    CountingNetwork()
-    {
-        connect(this, &QNetworkAccessManager::finished, this, [this] { ++finished; });
-    }
-    int started = 0;
-    int finished = 0;
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
-    {
-        ++started;
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
 
 // A fake engine on a free loopback port, both pollers pointed at it, and virtual time for the
 // intervals and the request time-out. Network I/O itself is real.
@@ -55,17 +35,20 @@ protected:
 
     QString base() const { return QString::fromStdString(engine.baseURL()); }
 
-    // Real events until n requests have been answered (or failed), then their handling on the main thread.
-    bool waitForAnswers(int n)
+    // Real events until the poller's n-th poll has ended (answered or failed), then its handling on the
+    // main thread.
+    template <typename Poller>
+    static bool waitForAnswers(const Poller &poller, int n)
     {
-        const bool answered = waitUntil([&] { return network.finished >= n; });
+        const bool answered = waitUntil([&] { return poller.pollsEnded() >= n; });
         VirtualClock::drain();
         return answered;
     }
 
+    int requestsSent() const { return int(engine.requests().size()); }
+
     FakeEngineAPI engine;
     VirtualClock clock;
-    CountingNetwork network;
     std::optional<QString> providedSecret = QString::fromLatin1(secret);
     EngineAPI::SecretProvider provider = [this] { return providedSecret; };
 };
@@ -74,17 +57,17 @@ protected:
 
 TEST_F(EnginePollers, UrlsAreTheEnginesLoopbackPort)
 {
-    TrafficStatsService traffic(provider, network);
-    ActiveOutboundService outbound(provider, network);
+    TrafficStatsService traffic(provider);
+    ActiveOutboundService outbound(provider);
     EXPECT_EQ(traffic.url().toString(), QStringLiteral("http://127.0.0.1:9095/connections"));
     EXPECT_EQ(outbound.url().toString(), QStringLiteral("http://127.0.0.1:9095/proxies/auto"));
 }
 
 TEST_F(EnginePollers, TrafficPublishesTotalsThenRatesFromTheIntervalBetweenSamples)
 {
-    TrafficStatsService traffic(provider, network, clock, base());
+    TrafficStatsService traffic(provider, clock, base());
     traffic.start(1.0);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitForAnswers(traffic, 1));
     EXPECT_TRUE(traffic.isFresh());
     EXPECT_EQ(traffic.totalUplinkBytes(), 1000);
     EXPECT_EQ(traffic.totalDownlinkBytes(), 2000);
@@ -93,9 +76,9 @@ TEST_F(EnginePollers, TrafficPublishesTotalsThenRatesFromTheIntervalBetweenSampl
 
     engine.addTraffic(3000, 8000);
     clock.advance(999ms);
-    EXPECT_EQ(network.started, 1);
+    EXPECT_EQ(requestsSent(), 1);
     clock.advance(1ms);
-    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(waitForAnswers(traffic, 2));
     EXPECT_EQ(traffic.rateUplinkBps(), 3000);
     EXPECT_EQ(traffic.rateDownlinkBps(), 8000);
     EXPECT_EQ(traffic.totalDownlinkBytes(), 10000);
@@ -104,7 +87,7 @@ TEST_F(EnginePollers, TrafficPublishesTotalsThenRatesFromTheIntervalBetweenSampl
     engine.setTotals(10, 20);
     // Only up to the next poll: moving on past its time-out would cut the real request short.
     clock.advance(1s);
-    ASSERT_TRUE(waitForAnswers(3));
+    ASSERT_TRUE(waitForAnswers(traffic, 3));
     EXPECT_TRUE(traffic.isFresh());
     EXPECT_EQ(traffic.rateUplinkBps(), 0);
     EXPECT_EQ(traffic.rateDownlinkBps(), 0);
@@ -163,7 +146,7 @@ TEST_F(EnginePollers, TrafficFailureMarksStaleAndKeepsTheLastFigures)
         FakeEngineAPI fresh;
         ASSERT_TRUE(fresh.start(0));
         fresh.setTotals(1000, 2000);
-        TrafficStatsService traffic(provider, network, clock, QString::fromStdString(fresh.baseURL()));
+        TrafficStatsService traffic(provider, clock, QString::fromStdString(fresh.baseURL()));
         traffic.start(1.0);
         ASSERT_TRUE(waitUntil([&] { return traffic.isFresh(); }));
         fresh.addTraffic(500, 700);
@@ -189,14 +172,14 @@ TEST_F(EnginePollers, TrafficFailureMarksStaleAndKeepsTheLastFigures)
 
 TEST_F(EnginePollers, SecondStartKeepsOneLoopAndItsInterval)
 {
-    TrafficStatsService traffic(provider, network, clock, base());
+    TrafficStatsService traffic(provider, clock, base());
     traffic.start(1.0);
     traffic.start(5.0);
     EXPECT_EQ(traffic.pollGeneration(), 1);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitForAnswers(traffic, 1));
     clock.advance(1s);
-    ASSERT_TRUE(waitForAnswers(2));
-    EXPECT_EQ(network.started, 2);
+    ASSERT_TRUE(waitForAnswers(traffic, 2));
+    EXPECT_EQ(requestsSent(), 2);
 }
 
 TEST_F(EnginePollers, EmptyOrMissingSecretSendsNoAuthorization)
@@ -206,10 +189,10 @@ TEST_F(EnginePollers, EmptyOrMissingSecretSendsNoAuthorization)
          {std::optional<QString>(QString()), std::optional<QString>()}) {
         engine.clearRequests();
         providedSecret = given;
-        ActiveOutboundService outbound(provider, network, clock, base());
+        ActiveOutboundService outbound(provider, clock, base());
         outbound.start(3.0);
         VirtualClock::drain();
-        ASSERT_TRUE(waitForAnswers(network.started));
+        ASSERT_TRUE(waitForAnswers(outbound, 1));
         EXPECT_FALSE(engine.requests().front().authorization.has_value());
         EXPECT_EQ(outbound.currentTag(), QStringLiteral("node-1"));
     }
@@ -217,12 +200,12 @@ TEST_F(EnginePollers, EmptyOrMissingSecretSendsNoAuthorization)
 
 TEST_F(EnginePollers, StopResetsTrafficAndAStaleAnswerChangesNothing)
 {
-    TrafficStatsService traffic(provider, network, clock, base());
+    TrafficStatsService traffic(provider, clock, base());
     traffic.start(1.0);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitForAnswers(traffic, 1));
     engine.addTraffic(100, 100);
     clock.advance(1s);
-    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(waitForAnswers(traffic, 2));
     ASSERT_EQ(traffic.rateUplinkBps(), 100);
 
     engine.setSilent(true);
@@ -239,7 +222,7 @@ TEST_F(EnginePollers, StopResetsTrafficAndAStaleAnswerChangesNothing)
     ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 2; }));
     engine.setTotals(7000, 9000);
     engine.setSilent(false);
-    ASSERT_TRUE(waitForAnswers(4));
+    ASSERT_TRUE(waitForAnswers(traffic, 4));
     EXPECT_TRUE(traffic.isFresh());
     EXPECT_EQ(traffic.totalUplinkBytes(), 7000);
     EXPECT_EQ(traffic.rateUplinkBps(), 0);
@@ -248,13 +231,13 @@ TEST_F(EnginePollers, StopResetsTrafficAndAStaleAnswerChangesNothing)
 
 TEST_F(EnginePollers, OutboundPublishesOnlyChangesAndKeepsTheTagOnFailure)
 {
-    ActiveOutboundService outbound(provider, network, clock, base());
+    ActiveOutboundService outbound(provider, clock, base());
     QSignalSpy changed(&outbound, &ActiveOutboundService::currentTagChanged);
     outbound.start(3.0);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitForAnswers(outbound, 1));
     EXPECT_EQ(outbound.currentTag(), QStringLiteral("node-1"));
     clock.advance(3s);
-    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(waitForAnswers(outbound, 2));
     EXPECT_EQ(changed.count(), 1) << "the same tag again is no change";
 
     const std::function<void()> failures[] = {
@@ -267,7 +250,7 @@ TEST_F(EnginePollers, OutboundPublishesOnlyChangesAndKeepsTheTagOnFailure)
     for (const auto &fail : failures) {
         fail();
         clock.advance(3s);
-        ASSERT_TRUE(waitForAnswers(++expected));
+        ASSERT_TRUE(waitForAnswers(outbound, ++expected));
         EXPECT_EQ(outbound.currentTag(), QStringLiteral("node-1"));
     }
     engine.setStatus(FakeEngineAPI::outboundPath, 0);
@@ -277,25 +260,25 @@ TEST_F(EnginePollers, OutboundPublishesOnlyChangesAndKeepsTheTagOnFailure)
     // Absent and null both mean no tag.
     engine.omitNow(true);
     clock.advance(3s);
-    ASSERT_TRUE(waitForAnswers(++expected));
+    ASSERT_TRUE(waitForAnswers(outbound, ++expected));
     EXPECT_FALSE(outbound.currentTag().has_value());
     engine.omitNow(false);
     engine.setNow("node-2");
     clock.advance(3s);
-    ASSERT_TRUE(waitForAnswers(++expected));
+    ASSERT_TRUE(waitForAnswers(outbound, ++expected));
     EXPECT_EQ(outbound.currentTag(), QStringLiteral("node-2"));
     engine.setNow(std::nullopt);
     clock.advance(3s);
-    ASSERT_TRUE(waitForAnswers(++expected));
+    ASSERT_TRUE(waitForAnswers(outbound, ++expected));
     EXPECT_FALSE(outbound.currentTag().has_value());
     EXPECT_EQ(changed.count(), 4);
 }
 
 TEST_F(EnginePollers, OutboundStopClearsTheTagAndIgnoresTheAnswerInFlight)
 {
-    ActiveOutboundService outbound(provider, network, clock, base());
+    ActiveOutboundService outbound(provider, clock, base());
     outbound.start(3.0);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitForAnswers(outbound, 1));
     engine.setSilent(true);
     engine.setNow("node-9");
     clock.advance(3s);
@@ -304,50 +287,73 @@ TEST_F(EnginePollers, OutboundStopClearsTheTagAndIgnoresTheAnswerInFlight)
     outbound.stop();
     EXPECT_FALSE(outbound.currentTag().has_value());
     engine.setSilent(false);
-    ASSERT_TRUE(waitForAnswers(2));
+    ASSERT_TRUE(waitForAnswers(outbound, 2));
     clock.advance(10s);
     EXPECT_FALSE(outbound.currentTag().has_value());
-    EXPECT_EQ(network.started, 2) << "no loop runs after stop";
+    EXPECT_EQ(requestsSent(), 2) << "no loop runs after stop";
 }
 
 TEST_F(EnginePollers, DestroyingARunningPollerEndsItsLoop)
 {
     engine.setSilent(true);
     {
-        TrafficStatsService traffic(provider, network, clock, base());
+        TrafficStatsService traffic(provider, clock, base());
         traffic.start(1.0);
         ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 1; }));
     }
     engine.setSilent(false);
-    ASSERT_TRUE(waitForAnswers(1));
+    ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 0; }));
     clock.advance(5s);
-    EXPECT_EQ(network.started, 1);
+    VirtualClock::drain();
+    EXPECT_EQ(requestsSent(), 1);
 }
 
-TEST_F(EnginePollers, AManagerGoneMidRequestIsAFailedPoll)
+TEST(PollPhase, APauseEndsOnTheLatestWholeIntervalFromThePhaseWithinOneInterval)
 {
-    // The manager may go first at shutdown; its replies go with it. Whether the poller then wakes to
-    // find the reply gone or is stopped first, it must not touch the deleted reply.
-    for (const bool stopFirst : {false, true}) {
-        SCOPED_TRACE(stopFirst ? "stopped before it wakes" : "wakes while running");
-        engine.setSilent(false);
-        auto manager = std::make_unique<QNetworkAccessManager>();
-        TrafficStatsService traffic(provider, *manager, clock, base());
-        traffic.start(1.0);
-        ASSERT_TRUE(waitUntil([&] { return traffic.isFresh(); }));
-        engine.setSilent(true);
-        clock.advance(1s);
-        ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 1; }));
-
-        manager.reset();
-        if (stopFirst) {
-            traffic.stop();
-        }
-        VirtualClock::drain();
-        EXPECT_FALSE(traffic.isFresh());
-        EXPECT_EQ(traffic.totalUplinkBytes(), stopFirst ? 0 : 1000);
-        traffic.stop();
-        engine.setSilent(false);
-        ASSERT_TRUE(waitUntil([&] { return engine.heldRequests() == 0; }));
+    const Clock::WallTime phase{std::chrono::seconds(1'800'000'000)};
+    struct Case
+    {
+        Clock::Duration tickEndedAfterPhase;
+        Clock::Duration pause;
+    };
+    const Case cases[] = {
+        {2ms, 998ms},      // a quick tick: the next starts a whole second after the last
+        {0ms, 1s},         // ended on the phase itself
+        {700ms, 300ms},    // ended late in the second
+        {1s, 1s},          // a tick that took its whole time-out
+        {-300ms, 300ms},   // a phase still ahead counts back the same way
+        {-1300ms, 300ms},  //
+        {3h + 999ms, 1ms}, // far from the phase
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(phasedPause(phase, 1s, phase + c.tickEndedAfterPhase), c.pause)
+            << c.tickEndedAfterPhase.count() << " ns after the phase";
     }
+    EXPECT_EQ(phasedPause(phase, 3s, phase + 4s), 2s);
+}
+
+TEST_F(EnginePollers, PhasedTrafficPollsFallOnWholeSecondsFromThePhase)
+{
+    TrafficStatsService traffic(provider, clock, base());
+    traffic.start(1.0);
+    ASSERT_TRUE(waitForAnswers(traffic, 1));
+    // The connection started 300 ms ago: its whole seconds lie 700 ms, 1.7 s, ... from now.
+    traffic.setPhase(clock.wallNow() - 300ms);
+    const auto noPollWithin = [&](Clock::Duration step) {
+        const int sent = requestsSent();
+        clock.advance(step);
+        return !waitUntil([&] { return requestsSent() > sent; }, 200ms);
+    };
+    clock.advance(1s);
+    ASSERT_TRUE(waitForAnswers(traffic, 2)) << "the pause begun before the phase runs out as it was";
+    EXPECT_TRUE(noPollWithin(699ms));
+    clock.advance(1ms);
+    ASSERT_TRUE(waitForAnswers(traffic, 3));
+    EXPECT_TRUE(noPollWithin(999ms));
+    clock.advance(1ms);
+    ASSERT_TRUE(waitForAnswers(traffic, 4));
+
+    traffic.setPhase(std::nullopt);
+    clock.advance(1s);
+    ASSERT_TRUE(waitForAnswers(traffic, 5));
 }
