@@ -136,11 +136,14 @@ Item {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: source.model
-            ScrollBar.vertical: QVScrollIndicator {}
+            ScrollBar.vertical: QVScrollIndicator {
+                id: listIndicator
+            }
 
             delegate: ServerRow {
                 id: delegateRow
-                width: list.width
+                // Clear of the indicator, so it never covers a row's pills.
+                width: list.width - (listIndicator.size < 1 ? listIndicator.width : 0)
                 onTapped: delegateRow.isAuto ? root.controller.selectAutomatic()
                                              : root.controller.selectServer(delegateRow.serverId)
             }
