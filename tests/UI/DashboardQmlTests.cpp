@@ -117,7 +117,7 @@ TEST_F(DashboardQmlTest, RateAndSessionRowsShowOnlyWhileTrafficIsFresh)
 
     // A new reading updates the rows in place rather than making them again.
     stage.serveTraffic(6 * 1024 * 1024, 41 * 1024 * 1024, 2048, 8192);
-    EXPECT_EQ(harness.items(QStringLiteral("statusRow")), rows);
+    ASSERT_EQ(harness.items(QStringLiteral("statusRow")), rows);
     EXPECT_EQ(rows.last()->property("value").toString(), QStringLiteral("↑ 6 mb   ↓ 41 mb"));
 
     // The engine stops answering: the figures go stale and both rows leave together.

@@ -124,8 +124,10 @@ void FakeAppState::step(Clock::Duration duration)
 
 bool FakeAppState::awaitAnswer(const std::function<bool()> &predicate)
 {
+    // Virtual time moves only while the loopback answer is late in real time, and slowly: a loaded machine
+    // must not run a poll into its time-out while its answer is on the way.
     for (int round = 0; round < 100; ++round) {
-        if (waitUntil(predicate, 50ms)) {
+        if (waitUntil(predicate, 250ms)) {
             return true;
         }
         step(100ms);
