@@ -8,10 +8,10 @@
 #include "App/SceneGraphChoice.h"
 #include "App/SingleInstanceGuard.h"
 #include "Core/Utilities/FilePaths.h"
-#include "UI/InterfaceEngine.h"
-#include "UI/Platform/TrayHost.h"
-#include "UI/SessionEndRouting.h"
+#include "UI/Desktop/TrayHost.h"
 #include "UI/Shell/AppDelegate.h"
+#include "UI/Shell/InterfaceEngine.h"
+#include "UI/Shell/SessionEndRouting.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Platform/SaveDialog.h"
+#include "UI/Desktop/SaveDialog.h"
 
 class QFileDialog;
 

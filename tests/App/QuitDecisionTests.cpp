@@ -1,6 +1,6 @@
 #include "App/QuitDecision.h"
 
-#include "UI/EveryConnectionState.h"
+#include "UI/Fixtures/EveryConnectionState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Core/Tunnel/ConnectionError.h"
 #include "Core/Tunnel/ConnectionState.h"
 #include "Core/Tunnel/VPNManagerError.h"
-#include "UI/ConnectionButtonLook.h"
+#include "UI/Dashboard/ConnectionButtonLook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/QmlHarness.h"
 
-#include "UI/InterfaceEngine.h"
-#include "UI/Motion.h"
+#include "UI/Shell/InterfaceEngine.h"
+#include "UI/Style/Motion.h"
 
 #include <QQmlComponent>
 #include <QSGRendererInterface>

@@ -7,8 +7,8 @@
 #include "SceneAppState.h"
 #include "SceneRegistry.h"
 
-#include "UI/InterfaceEngine.h"
-#include "UI/Motion.h"
+#include "UI/Shell/InterfaceEngine.h"
+#include "UI/Style/Motion.h"
 #include "support/LayoutCheck.h"
 
 #include <QDir>

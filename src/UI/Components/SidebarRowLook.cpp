@@ -1,6 +1,6 @@
 #include "UI/Components/SidebarRowLook.h"
 
-#include "UI/Theme.h"
+#include "UI/Style/Theme.h"
 
 SidebarRowLook SidebarRowLook::of(bool destructive, bool hasBadge, bool expanded, bool hovering)
 {

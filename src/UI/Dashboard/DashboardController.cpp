@@ -3,8 +3,8 @@
 #include "App/AppState.h"
 #include "Core/Network/ServerPing.h"
 #include "UI/Dashboard/DashboardSnapshotSource.h"
-#include "UI/SignOutConfirmation.h"
-#include "UI/ViewServices.h"
+#include "UI/Dashboard/SignOutConfirmation.h"
+#include "UI/Shared/ViewServices.h"
 
 #include <QMetaEnum>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "UI/ConnectionButtonLook.h"
+#include "UI/Dashboard/ConnectionButtonLook.h"
+#include "UI/Dashboard/DashboardColumn.h"
+#include "UI/Dashboard/DashboardSnapshot.h"
 #include "UI/Dashboard/ElapsedTicker.h"
-#include "UI/DashboardColumn.h"
-#include "UI/DashboardSnapshot.h"
-#include "UI/LeakBadge.h"
-#include "UI/SidebarEntries.h"
-#include "UI/StatusCard.h"
-#include "UI/SubscriptionCard.h"
+#include "UI/Dashboard/LeakBadge.h"
+#include "UI/Dashboard/SidebarEntries.h"
+#include "UI/Dashboard/StatusCard.h"
+#include "UI/Dashboard/SubscriptionCard.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "UI/Dashboard/DashboardSnapshotSource.h"
 
 #include "App/AppState.h"
-#include "UI/DashboardColumn.h"
+#include "UI/Dashboard/DashboardColumn.h"
 
 DashboardSnapshot dashboardSnapshot(const AppState &state)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/DashboardSnapshot.h"
+#include "UI/Dashboard/DashboardSnapshot.h"
 
 class AppState;
 

@@ -1,6 +1,6 @@
 #include "UI/Dashboard/ElapsedTicker.h"
 
-#include "UI/Formatting.h"
+#include "UI/Shared/Formatting.h"
 
 using namespace std::chrono_literals;
 

@@ -2,7 +2,7 @@
 
 #include "UI/Diagnostics/DiagnosticsExport.h"
 #include "UI/Diagnostics/DiagnosticsReport.h"
-#include "UI/FailureLine.h"
+#include "UI/Shared/FailureLine.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "UI/CopyConfirmation.h"
+#include "UI/Desktop/Clipboard.h"
+#include "UI/Desktop/SaveDialog.h"
 #include "UI/Diagnostics/DiagnosticsInput.h"
-#include "UI/Platform/Clipboard.h"
-#include "UI/Platform/SaveDialog.h"
+#include "UI/Shared/CopyConfirmation.h"
 
 #include <QObject>
 #include <QString>

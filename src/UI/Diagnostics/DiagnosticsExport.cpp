@@ -1,7 +1,7 @@
 #include "UI/Diagnostics/DiagnosticsExport.h"
 
 #include "Core/Security/SecureFile.h"
-#include "UI/LocalTime.h"
+#include "UI/Shared/LocalTime.h"
 
 #include <QFileInfo>
 #include <QPointer>

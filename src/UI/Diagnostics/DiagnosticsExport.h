@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/Concurrency/Clock.h"
-#include "UI/Platform/SaveDialog.h"
+#include "UI/Desktop/SaveDialog.h"
 
 #include <QObject>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "Core/Tunnel/ConnectionState.h"
 #include "Core/Utilities/DateFormat.h"
 #include "Platform/TunnelSystem.h"
-#include "UI/SubscriptionFacts.h"
+#include "UI/Shared/SubscriptionFacts.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "UI/Diagnostics/DiagnosticsInput.h"
-#include "UI/LabeledValue.h"
+#include "UI/Shared/LabeledValue.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "App/AppState.h"
 #include "UI/Diagnostics/AppStateDiagnostics.h"
 #include "UI/Diagnostics/DiagnosticsReport.h"
-#include "UI/ViewServices.h"
+#include "UI/Shared/ViewServices.h"
 
 DiagnosticsViewController::DiagnosticsViewController(QObject *parent)
     : DiagnosticsController(diagnosticsInputOf(ViewServices::appState()), ViewServices::clock(),

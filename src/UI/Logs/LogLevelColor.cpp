@@ -1,6 +1,6 @@
 #include "UI/Logs/LogLevelColor.h"
 
-#include "UI/Theme.h"
+#include "UI/Style/Theme.h"
 
 QColor logLevelColor(LogLine::Level level)
 {

@@ -1,7 +1,7 @@
 #include "UI/Logs/LogListModel.h"
 
-#include "UI/LocalTime.h"
 #include "UI/Logs/LogLevelColor.h"
+#include "UI/Shared/LocalTime.h"
 
 LogListModel::LogListModel(QObject *parent) : QAbstractListModel(parent) {}
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Core/Logs/LogStore.h"
-#include "UI/CopyConfirmation.h"
+#include "UI/Desktop/Clipboard.h"
 #include "UI/Logs/LogFollower.h"
 #include "UI/Logs/LogListModel.h"
-#include "UI/Platform/Clipboard.h"
+#include "UI/Shared/CopyConfirmation.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "UI/Logs/LogsViewController.h"
 
 #include "App/AppState.h"
-#include "UI/ViewServices.h"
+#include "UI/Shared/ViewServices.h"
 
 LogsViewController::LogsViewController(QObject *parent)
     : LogsController(ViewServices::clock(), Clipboard::current(), parent)

@@ -1,9 +1,9 @@
 #include "UI/ServerSelector/ServerPresentation.h"
 
 #include "Core/Utilities/OutsideText.h"
-#include "UI/Formatting.h"
 #include "UI/ServerSelector/ServerRanking.h"
 #include "UI/ServerSelector/ServerSelectorTexts.h"
+#include "UI/Shared/Formatting.h"
 
 #include <QStringList>
 

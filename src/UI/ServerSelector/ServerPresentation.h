@@ -3,7 +3,7 @@
 #include "App/AppLanguage.h"
 #include "Core/API/APIModels.h"
 #include "Core/Network/PingService.h"
-#include "UI/IndicatorColor.h"
+#include "UI/Style/IndicatorColor.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "UI/ServerSelector/ServerRanking.h"
 
-#include "UI/Formatting.h"
+#include "UI/Shared/Formatting.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "App/AppState.h"
 #include "Core/Network/ServerPing.h"
-#include "UI/ViewServices.h"
+#include "UI/Shared/ViewServices.h"
 
 ServerSelectorSource::ServerSelectorSource(QObject *parent)
     : ServerSelectorSource(ViewServices::appState(), parent)

@@ -1,6 +1,6 @@
 #include "UI/ServerSelector/ServerSelectorTexts.h"
 
-#include "UI/Localized.h"
+#include "UI/Shared/Localized.h"
 
 namespace ServerSelectorTexts {
 

@@ -1,7 +1,7 @@
 #include "UI/Settings/BillingPortalController.h"
 
 #include "Core/Concurrency/Job.h"
-#include "UI/FailureLine.h"
+#include "UI/Shared/FailureLine.h"
 
 BillingPortalController::BillingPortalController(QObject *parent)
     : BillingPortalController({}, {}, UrlOpener::current(), parent)

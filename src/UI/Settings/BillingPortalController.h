@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/AppLanguage.h"
-#include "UI/Platform/UrlOpener.h"
+#include "UI/Desktop/UrlOpener.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "Core/Concurrency/Job.h"
 #include "UI/Diagnostics/DiagnosticsExport.h"
 #include "UI/Diagnostics/DiagnosticsReport.h"
-#include "UI/FailureLine.h"
+#include "UI/Shared/FailureLine.h"
 
 #include <QPointer>
 

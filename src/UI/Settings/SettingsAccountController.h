@@ -3,8 +3,8 @@
 #include "App/AppLanguage.h"
 #include "Core/Concurrency/Clock.h"
 #include "Core/Device/DeviceIdentityService.h"
+#include "UI/Desktop/SaveDialog.h"
 #include "UI/Diagnostics/DiagnosticsController.h"
-#include "UI/Platform/SaveDialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "App/AppLanguage.h"
 #include "App/ProtocolMode.h"
-#include "UI/LabeledValue.h"
-#include "UI/SubscriptionFacts.h"
+#include "UI/Shared/LabeledValue.h"
+#include "UI/Shared/SubscriptionFacts.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "UI/Diagnostics/AppStateDiagnostics.h"
 #include "UI/Settings/SettingsPresenter.h"
 #include "UI/Settings/SettingsTab.h"
-#include "UI/ViewServices.h"
+#include "UI/Shared/ViewServices.h"
 
 #include <QVariantMap>
 

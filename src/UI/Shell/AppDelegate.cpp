@@ -2,8 +2,8 @@
 
 #include "App/AppState.h"
 #include "Core/Concurrency/Job.h"
-#include "UI/MenuBarController.h"
-#include "UI/Platform/TrayHost.h"
+#include "UI/Desktop/TrayHost.h"
+#include "UI/Shell/MenuBarController.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

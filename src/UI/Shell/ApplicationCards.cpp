@@ -2,8 +2,8 @@
 
 #include "App/AppState.h"
 #include "UI/Components/ControlTexts.h"
+#include "UI/Shared/ViewServices.h"
 #include "UI/Shell/ApplicationShell.h"
-#include "UI/ViewServices.h"
 
 ApplicationCards::ApplicationCards(QObject *parent)
     : ApplicationCards(ViewServices::appState(), nullptr, parent)

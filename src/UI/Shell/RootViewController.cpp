@@ -1,7 +1,7 @@
 #include "UI/Shell/RootViewController.h"
 
 #include "App/AppState.h"
-#include "UI/ViewServices.h"
+#include "UI/Shared/ViewServices.h"
 
 RootViewController::RootViewController(QObject *parent) : RootViewController(ViewServices::appState(), parent)
 {}

@@ -4,7 +4,7 @@
 #include "SceneRegistry.h"
 
 #include "Core/Tunnel/ConnectionState.h"
-#include "UI/ConnectionButtonLook.h"
+#include "UI/Dashboard/ConnectionButtonLook.h"
 
 #include <QQuickItem>
 #include <QVariantList>

@@ -4,7 +4,7 @@
 #include "ScenePointer.h"
 #include "SceneRegistry.h"
 
-#include "UI/InterfaceEngine.h"
+#include "UI/Shell/InterfaceEngine.h"
 #include "support/FakeAppState.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "Core/API/MockAPIClient.h"
 #include "Core/Security/InMemoryKeychainStore.h"
 #include "Platform/SettingsStore.h"
-#include "UI/InterfaceEngine.h"
+#include "UI/Shell/InterfaceEngine.h"
 #include "support/AppStateFakes.h"
 #include "support/FakeLoginItemService.h"
 #include "support/FakeTunnelSystem.h"
