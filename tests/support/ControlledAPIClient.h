@@ -9,7 +9,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
