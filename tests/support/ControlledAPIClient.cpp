@@ -26,77 +26,88 @@ VPNConfigResponse ControlledAPIClient::sampleConfigResponse()
                              MockAPIClient::sampleConfig()};
 }
 
-QCoro::Task<AuthResponse> ControlledAPIClient::login(QString email, QString password, DeviceInfo,
-                                                     std::stop_token)
+QCoro::Task<AuthResponse> ControlledAPIClient::login(QString email, QString password, DeviceInfo device,
+                                                     std::stop_token stop)
 {
     loginCredentials.append({email, password});
-    return logins.call();
+    return logins.call(ControlledCall{{}, device.id, email, std::nullopt}, answering, std::move(stop));
 }
 
-QCoro::Task<AuthResponse> ControlledAPIClient::refreshToken(QString, QString, std::stop_token)
+QCoro::Task<AuthResponse> ControlledAPIClient::refreshToken(QString refreshToken, QString deviceID,
+                                                            std::stop_token stop)
 {
-    return refreshes.call();
+    return refreshes.call(ControlledCall{{}, deviceID, refreshToken, std::nullopt}, answering,
+                          std::move(stop));
 }
 
-QCoro::Task<DeviceRegistrationResponse> ControlledAPIClient::registerDevice(DeviceInfo, QString accessToken,
-                                                                            std::stop_token)
-{
-    accessTokens << accessToken;
-    return registrations.call();
-}
-
-QCoro::Task<SubscriptionStatus> ControlledAPIClient::fetchSubscriptionStatus(QString accessToken, QString,
-                                                                             std::stop_token)
+QCoro::Task<DeviceRegistrationResponse>
+ControlledAPIClient::registerDevice(DeviceInfo device, QString accessToken, std::stop_token stop)
 {
     accessTokens << accessToken;
-    return subscriptions.call();
+    return registrations.call(ControlledCall{accessToken, device.id, {}, std::nullopt}, answering,
+                              std::move(stop));
 }
 
-QCoro::Task<VPNConfigResponse> ControlledAPIClient::fetchSingBoxConfig(QString accessToken, QString,
+QCoro::Task<SubscriptionStatus>
+ControlledAPIClient::fetchSubscriptionStatus(QString accessToken, QString deviceID, std::stop_token stop)
+{
+    accessTokens << accessToken;
+    return subscriptions.call(ControlledCall{accessToken, deviceID, {}, std::nullopt}, answering,
+                              std::move(stop));
+}
+
+QCoro::Task<VPNConfigResponse> ControlledAPIClient::fetchSingBoxConfig(QString accessToken, QString deviceID,
                                                                        std::optional<QString>,
                                                                        std::optional<QString>,
-                                                                       std::stop_token)
+                                                                       std::stop_token stop)
 {
     accessTokens << accessToken;
-    return configs.call();
+    return configs.call(ControlledCall{accessToken, deviceID, {}, std::nullopt}, answering, std::move(stop));
 }
 
-QCoro::Task<ServerListResponse> ControlledAPIClient::fetchServers(QString accessToken, QString,
-                                                                  std::stop_token)
+QCoro::Task<ServerListResponse> ControlledAPIClient::fetchServers(QString accessToken, QString deviceID,
+                                                                  std::stop_token stop)
 {
     accessTokens << accessToken;
-    return serverLists.call();
+    return serverLists.call(ControlledCall{accessToken, deviceID, {}, std::nullopt}, answering,
+                            std::move(stop));
 }
 
 QCoro::Task<BillingPortalResponse>
-ControlledAPIClient::createBillingPortalSession(QString accessToken, QString, std::optional<QUrl> returnURL,
-                                                std::stop_token)
+ControlledAPIClient::createBillingPortalSession(QString accessToken, QString deviceID,
+                                                std::optional<QUrl> returnURL, std::stop_token stop)
 {
     accessTokens << accessToken;
     lastReturnURL = std::move(returnURL);
-    return billingPortals.call();
+    return billingPortals.call(ControlledCall{accessToken, deviceID, {}, std::nullopt}, answering,
+                               std::move(stop));
 }
 
-QCoro::Task<ReferralStatus> ControlledAPIClient::fetchReferralStatus(QString accessToken, QString,
-                                                                     std::stop_token)
+QCoro::Task<ReferralStatus> ControlledAPIClient::fetchReferralStatus(QString accessToken, QString deviceID,
+                                                                     std::stop_token stop)
 {
     accessTokens << accessToken;
-    return referrals.call();
+    return referrals.call(ControlledCall{accessToken, deviceID, {}, std::nullopt}, answering,
+                          std::move(stop));
 }
 
-QCoro::Task<ReferralRedeemResponse> ControlledAPIClient::redeemReferralCode(QString, QString accessToken,
-                                                                            QString, std::stop_token)
+QCoro::Task<ReferralRedeemResponse> ControlledAPIClient::redeemReferralCode(QString code, QString accessToken,
+                                                                            QString deviceID,
+                                                                            std::stop_token stop)
 {
     accessTokens << accessToken;
-    return redemptions.call();
+    return redemptions.call(ControlledCall{accessToken, deviceID, code, std::nullopt}, answering,
+                            std::move(stop));
 }
 
-QCoro::Task<BugReportResponse> ControlledAPIClient::submitBugReport(QString, std::optional<QString>,
-                                                                    QString accessToken, QString,
-                                                                    std::stop_token)
+QCoro::Task<BugReportResponse> ControlledAPIClient::submitBugReport(QString message,
+                                                                    std::optional<QString> context,
+                                                                    QString accessToken, QString deviceID,
+                                                                    std::stop_token stop)
 {
     accessTokens << accessToken;
-    return bugReports.call();
+    return bugReports.call(ControlledCall{accessToken, deviceID, message, std::move(context)}, answering,
+                           std::move(stop));
 }
 
 void ControlledAPIClient::abandonPending()

@@ -1,5 +1,6 @@
 #include "UI/BugReport/BugReportSheetController.h"
 
+#include "Core/API/APIError.h"
 #include "Platform/InfoDictionary.h"
 #include "Platform/SystemInfo.h"
 #include "UI/Fixtures/UITestEnvironment.h"
@@ -63,7 +64,7 @@ TEST_F(BugReportSheetControllerTest, SendingNeedsFourCharactersAfterTrimming)
         EXPECT_EQ(sheet->error(), "");
     }
     clock.advance(1s);
-    EXPECT_EQ(api->bugReportCalls.size(), 4);
+    EXPECT_EQ(api->bugReports.calls.size(), 4);
 }
 
 TEST_F(BugReportSheetControllerTest, SignedOutSaysSoAndSendsNothing)
@@ -83,7 +84,7 @@ TEST_F(BugReportSheetControllerTest, SignedOutSaysSoAndSendsNothing)
     sheet->submit();
     EXPECT_EQ(sheet->error(), "not signed in.");
     clock.advance(2s);
-    EXPECT_TRUE(api->bugReportCalls.isEmpty());
+    EXPECT_TRUE(api->bugReports.calls.isEmpty());
     EXPECT_EQ(sheet->message(), "it broke");
 }
 
@@ -100,11 +101,11 @@ TEST_F(BugReportSheetControllerTest, ASentReportCarriesTheTrimmedMessageAndTheCo
     sheet->submit();
 
     clock.advance(1s);
-    ASSERT_EQ(api->bugReportCalls.size(), 1);
-    const FakeAccountAPI::Call &sent = api->bugReportCalls[0];
+    ASSERT_EQ(api->bugReports.calls.size(), 1);
+    const ControlledCall &sent = api->bugReports.calls[0];
     EXPECT_EQ(sent.text, "it broke\n\nagain");
     EXPECT_EQ(sent.context, sheet->contextLine());
-    EXPECT_EQ(sent.token, "tok-A");
+    EXPECT_EQ(sent.accessToken, "tok-A");
     EXPECT_EQ(sent.deviceID, deviceID());
     EXPECT_TRUE(sheet->sentOK());
     EXPECT_FALSE(sheet->submitting());
@@ -113,14 +114,14 @@ TEST_F(BugReportSheetControllerTest, ASentReportCarriesTheTrimmedMessageAndTheCo
     // Sent is final for this sheet.
     sheet->submit();
     clock.advance(1s);
-    EXPECT_EQ(api->bugReportCalls.size(), 1);
+    EXPECT_EQ(api->bugReports.calls.size(), 1);
 }
 
 TEST_F(BugReportSheetControllerTest, AFailureKeepsTheMessageAndTheNextSendClearsTheError)
 {
     signIn(QStringLiteral("tok-A"));
     const APIError rejected = APIError::server(500, QStringLiteral("Backend Down"));
-    api->bugReportFailure = rejected;
+    api->bugReports.failNext(rejected);
     const auto sheet = makeSheet(QStringLiteral("it broke"));
     sheet->setLanguageRawValue(QStringLiteral("chinese"));
     sheet->submit();
@@ -136,7 +137,7 @@ TEST_F(BugReportSheetControllerTest, AFailureKeepsTheMessageAndTheNextSendClears
     EXPECT_EQ(sheet->error(), "");
     clock.advance(1s);
     EXPECT_TRUE(sheet->sentOK());
-    EXPECT_EQ(api->bugReportCalls.size(), 2);
+    EXPECT_EQ(api->bugReports.calls.size(), 2);
 
     // Without a device identifier nothing is sent and the store's description shows.
     store->remove(service, KeychainStore::Account::deviceID);
@@ -146,7 +147,7 @@ TEST_F(BugReportSheetControllerTest, AFailureKeepsTheMessageAndTheNextSendClears
     clock.advance(1s);
     EXPECT_EQ(other->error(), KeychainError::unexpectedData().description());
     EXPECT_FALSE(other->submitting());
-    EXPECT_EQ(api->bugReportCalls.size(), 2);
+    EXPECT_EQ(api->bugReports.calls.size(), 2);
 }
 
 TEST_F(BugReportSheetControllerTest, ClosingWhileSendingLetsTheSendFinishUnseen)
@@ -155,7 +156,7 @@ TEST_F(BugReportSheetControllerTest, ClosingWhileSendingLetsTheSendFinishUnseen)
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails);
         if (fails) {
-            api->bugReportFailure = APIError::server(500, std::nullopt);
+            api->bugReports.failNext(APIError::server(500, std::nullopt));
         }
         auto sheet = makeSheet(QStringLiteral("closing soon"));
         sheet->submit();
@@ -163,6 +164,6 @@ TEST_F(BugReportSheetControllerTest, ClosingWhileSendingLetsTheSendFinishUnseen)
         sheet.reset();
         clock.advance(2s);
     }
-    EXPECT_EQ(api->bugReportCalls.size(), 2);
-    EXPECT_FALSE(api->bugReportFailure.has_value());
+    EXPECT_EQ(api->bugReports.calls.size(), 2);
+    EXPECT_FALSE(api->bugReports.failsNext());
 }

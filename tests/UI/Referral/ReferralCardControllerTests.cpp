@@ -1,5 +1,6 @@
 #include "UI/Referral/ReferralCardController.h"
 
+#include "Core/API/APIError.h"
 #include "UI/Fixtures/UITestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,15 +45,15 @@ protected:
 TEST_F(ReferralCardControllerTest, LoadsTheStatusForTheStoredTokenAndThisDevice)
 {
     signIn(QStringLiteral("tok-A"));
-    api->referralStatus = statusWithCode(QStringLiteral("QV-A&B"));
+    api->referrals.answerWith(statusWithCode(QStringLiteral("QV-A&B")));
     const auto card = makeCard();
     EXPECT_TRUE(card->isLoading());
     EXPECT_TRUE(card->showsLoading());
 
     clock.advance(1s);
-    ASSERT_EQ(api->referralCalls.size(), 1);
-    EXPECT_EQ(api->referralCalls[0].token, "tok-A");
-    EXPECT_EQ(api->referralCalls[0].deviceID, deviceID());
+    ASSERT_EQ(api->referrals.calls.size(), 1);
+    EXPECT_EQ(api->referrals.calls[0].accessToken, "tok-A");
+    EXPECT_EQ(api->referrals.calls[0].deviceID, deviceID());
     EXPECT_FALSE(card->isLoading());
     EXPECT_FALSE(card->showsLoading());
     EXPECT_TRUE(card->hasCode());
@@ -73,7 +74,7 @@ TEST_F(ReferralCardControllerTest, WithoutATokenNothingIsRequestedAndLoadingShow
 {
     const auto card = makeCard();
     clock.advance(5s);
-    EXPECT_TRUE(api->referralCalls.isEmpty());
+    EXPECT_TRUE(api->referrals.calls.isEmpty());
     EXPECT_FALSE(card->isLoading());
     EXPECT_TRUE(card->showsLoading());
     EXPECT_EQ(card->loadingText(), "loading…");
@@ -85,8 +86,8 @@ TEST_F(ReferralCardControllerTest, WithoutATokenNothingIsRequestedAndLoadingShow
     other->setRedeemCode(QStringLiteral("ABCD"));
     other->handleRedeem();
     clock.advance(5s);
-    EXPECT_TRUE(api->referralCalls.isEmpty());
-    EXPECT_TRUE(api->redeemCalls.isEmpty());
+    EXPECT_TRUE(api->referrals.calls.isEmpty());
+    EXPECT_TRUE(api->redemptions.calls.isEmpty());
     EXPECT_FALSE(other->isRedeeming());
 }
 
@@ -94,7 +95,7 @@ TEST_F(ReferralCardControllerTest, AFailedLoadShowsItsErrorOnlyWhileNoStatusIsHe
 {
     signIn(QStringLiteral("tok-A"));
     const APIError failure = APIError::server(503, QStringLiteral("Maintenance"));
-    api->referralFailure = failure;
+    api->referrals.failNext(failure);
     const auto card = makeCard();
     clock.advance(1s);
     EXPECT_TRUE(card->showsLoadError());
@@ -107,8 +108,8 @@ TEST_F(ReferralCardControllerTest, AFailedLoadShowsItsErrorOnlyWhileNoStatusIsHe
     EXPECT_TRUE(card->hasStatus());
 
     // A later failure keeps the status on screen; its text stays in the language it was made in.
-    api->referralFailure = failure;
-    api->referralStatus = statusWithCode(QStringLiteral("NEWER"));
+    api->referrals.failNext(failure);
+    api->referrals.answerWith(statusWithCode(QStringLiteral("NEWER")));
     signIn(QStringLiteral("tok-A3"));
     clock.advance(1s);
     EXPECT_EQ(card->code(), "QV-FRIEND");
@@ -124,7 +125,7 @@ TEST_F(ReferralCardControllerTest, ADeviceIdentifierThatCannotBeMadeFailsTheLoad
     store->failSavesTo(KeychainStore::Account::deviceID);
     const auto card = makeCard();
     clock.advance(1s);
-    EXPECT_TRUE(api->referralCalls.isEmpty());
+    EXPECT_TRUE(api->referrals.calls.isEmpty());
     EXPECT_EQ(card->loadError(), KeychainError::unexpectedData().description());
     EXPECT_FALSE(card->isLoading());
 }
@@ -133,10 +134,12 @@ TEST_F(ReferralCardControllerTest, ANewTokenStartsANewLoadAndTheReplacedLoadsAns
 {
     for (const bool transportIgnoresCancellation : {false, true}) {
         SCOPED_TRACE(transportIgnoresCancellation);
-        api->ignoresCancellation = transportIgnoresCancellation;
-        api->referralCalls.clear();
-        api->referralStatusByToken = {{"tok-A", statusWithCode(QStringLiteral("OLD"))},
-                                      {"tok-B", statusWithCode(QStringLiteral("NEW"))}};
+        api->answering.honoursCancellation = !transportIgnoresCancellation;
+        api->referrals.calls.clear();
+        api->referrals.answer = [](const ControlledCall &call) {
+            return statusWithCode(call.accessToken == "tok-A" ? QStringLiteral("OLD")
+                                                              : QStringLiteral("NEW"));
+        };
         signIn(QStringLiteral("tok-A"));
         const auto card = makeCard();
         QSignalSpy errors(card.get(), &ReferralCardController::loadErrorChanged);
@@ -145,8 +148,8 @@ TEST_F(ReferralCardControllerTest, ANewTokenStartsANewLoadAndTheReplacedLoadsAns
         // A refresh of the tokens while the first load runs.
         signIn(QStringLiteral("tok-B"));
         clock.advance(0s);
-        ASSERT_EQ(api->referralCalls.size(), 2);
-        EXPECT_EQ(api->referralCalls[1].token, "tok-B");
+        ASSERT_EQ(api->referrals.calls.size(), 2);
+        EXPECT_EQ(api->referrals.calls[1].accessToken, "tok-B");
 
         // The first answer (or its cancellation) arrives: nothing changes, the newer load still runs.
         clock.advance(600ms);
@@ -163,9 +166,9 @@ TEST_F(ReferralCardControllerTest, ANewTokenStartsANewLoadAndTheReplacedLoadsAns
 
 TEST_F(ReferralCardControllerTest, SigningOutClearsTheStatusAndTheErrorAndDropsTheLoadInFlight)
 {
-    api->ignoresCancellation = true;
+    api->answering.honoursCancellation = false;
     auto card = loadedCard();
-    api->referralFailure = APIError::server(500, std::nullopt);
+    api->referrals.failNext(APIError::server(500, std::nullopt));
     signIn(QStringLiteral("tok-A2"));
     clock.advance(1s);
     ASSERT_NE(card->loadError(), "");
@@ -205,7 +208,7 @@ TEST_F(ReferralCardControllerTest, CopiedShowsFromEachCopyUntilTheFirstCopysRese
 
 TEST_F(ReferralCardControllerTest, CopyDoesNothingWithoutALink)
 {
-    api->referralStatus = statusWithCode(QString());
+    api->referrals.answerWith(statusWithCode(QString()));
     const auto card = loadedCard();
     EXPECT_TRUE(card->hasCode());
     card->copyShareLink();
@@ -216,7 +219,7 @@ TEST_F(ReferralCardControllerTest, CopyDoesNothingWithoutALink)
 TEST_F(ReferralCardControllerTest, TheCodeFieldUpperCasesAsTypedAndClearsTheLines)
 {
     const auto card = loadedCard();
-    api->redeemFailure = APIError::server(400, QStringLiteral("invalid_code"));
+    api->redemptions.failNext(APIError::server(400, QStringLiteral("invalid_code")));
     card->setRedeemCode(QStringLiteral("abcd"));
     card->handleRedeem();
     clock.advance(1s);
@@ -248,8 +251,8 @@ TEST_F(ReferralCardControllerTest, TheCodeFieldUpperCasesAsTypedAndClearsTheLine
 TEST_F(ReferralCardControllerTest, ARedemptionAnnouncesTheCreditClearsTheFieldAndReloads)
 {
     const auto card = loadedCard();
-    api->redeemResponse = ReferralRedeemResponse{true, 250};
-    api->referralStatus = statusWithCode(QStringLiteral("QV-FRIEND"), 0);
+    api->redemptions.answerWith(ReferralRedeemResponse{true, 250});
+    api->referrals.answerWith(statusWithCode(QStringLiteral("QV-FRIEND"), 0));
     card->setRedeemCode(QStringLiteral("  friend-1 "));
     card->handleRedeem();
     EXPECT_TRUE(card->isRedeeming());
@@ -257,14 +260,14 @@ TEST_F(ReferralCardControllerTest, ARedemptionAnnouncesTheCreditClearsTheFieldAn
     EXPECT_EQ(card->redeemButtonLabel(), "redeeming…");
 
     clock.advance(1s);
-    ASSERT_EQ(api->redeemCalls.size(), 1);
-    EXPECT_EQ(api->redeemCalls[0].text, "FRIEND-1");
-    EXPECT_EQ(api->redeemCalls[0].token, "tok-A");
-    EXPECT_EQ(api->redeemCalls[0].deviceID, deviceID());
+    ASSERT_EQ(api->redemptions.calls.size(), 1);
+    EXPECT_EQ(api->redemptions.calls[0].text, "FRIEND-1");
+    EXPECT_EQ(api->redemptions.calls[0].accessToken, "tok-A");
+    EXPECT_EQ(api->redemptions.calls[0].deviceID, deviceID());
     EXPECT_EQ(card->redeemMessage(), "code redeemed. $2 credit applied to your next invoice.");
     EXPECT_EQ(card->redeemCode(), "");
     // Busy until the follow-up load has ended.
-    EXPECT_EQ(api->referralCalls.size(), 2);
+    EXPECT_EQ(api->referrals.calls.size(), 2);
     EXPECT_TRUE(card->isRedeeming());
 
     clock.advance(1s);
@@ -282,16 +285,16 @@ TEST_F(ReferralCardControllerTest, ARefusalKeepsTheCodeAndNothingIsReloaded)
 {
     const auto card = loadedCard();
     card->setLanguageRawValue(QStringLiteral("chinese"));
-    api->redeemFailure = APIError::server(400, QStringLiteral("code_full"));
+    api->redemptions.failNext(APIError::server(400, QStringLiteral("code_full")));
     card->setRedeemCode(QStringLiteral("FULL-CODE"));
     card->handleRedeem();
     card->handleRedeem();
     clock.advance(2s);
-    EXPECT_EQ(api->redeemCalls.size(), 1);
+    EXPECT_EQ(api->redemptions.calls.size(), 1);
     EXPECT_EQ(card->redeemError(), "该邀请码已被使用 2 次。");
     EXPECT_EQ(card->redeemCode(), "FULL-CODE");
     EXPECT_FALSE(card->isRedeeming());
-    EXPECT_EQ(api->referralCalls.size(), 1);
+    EXPECT_EQ(api->referrals.calls.size(), 1);
 
     // Without a device identifier the redemption fails with the store's description.
     store->remove(service, KeychainStore::Account::deviceID);
@@ -312,7 +315,7 @@ TEST_F(ReferralCardControllerTest, ACardClosedWhileWorkRunsIsNotTouchedAfterward
     clock.advance(300ms);
     card.reset();
     clock.advance(3s);
-    EXPECT_EQ(api->redeemCalls.size(), 1);
+    EXPECT_EQ(api->redemptions.calls.size(), 1);
     EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
