@@ -1,7 +1,9 @@
 #pragma once
 
 #include "App/AppLanguage.h"
+#include "UI/Shell/InterfaceEngine.h"
 
+#include <QCoreApplication>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -52,3 +54,20 @@ struct SceneRegistration
 {
     explicit SceneRegistration(Scene scene) { SceneRegistry::add(std::move(scene)); }
 };
+
+// A state several scenes share: made on first use by `make`, and gone when the application ends, after
+// the interface engine has let go of it.
+template <typename T, typename Make>
+T &sharedSceneState(Make make)
+{
+    static T *shared = nullptr;
+    if (!shared) {
+        shared = make();
+        qAddPostRoutine([] {
+            InterfaceEngine::setAppState(nullptr);
+            delete shared;
+            shared = nullptr;
+        });
+    }
+    return *shared;
+}

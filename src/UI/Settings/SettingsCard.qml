@@ -13,7 +13,7 @@ QVModalCard {
     signal bugReportRequested
 
     objectName: "settingsCard"
-    title: AppState.language === "chinese" ? "设置" : "settings"
+    title: settingsView.texts.title
     closable: true
     language: AppState.language
 

@@ -17,11 +17,8 @@ Item {
     // The bug-report sheet's hook: the "report a bug" row sets it; the root view takes the request and
     // shows the sheet at window level.
     property bool showBugReport: false
-
-    // Reads the language, so that every text follows a switch at once.
-    function t(english, chinese) {
-        return AppState.language === "chinese" ? chinese : english;
-    }
+    // The screen's texts in the current language, for the hosting card's title.
+    property alias texts: settings.texts
 
     // How far the scroll area reaches past the card's content on each side.
     readonly property real shadowRoom: 16
@@ -91,7 +88,7 @@ Item {
 
                 QVSection {
                     width: parent.width
-                    title: root.t("language", "语言")
+                    title: settings.texts.language
                     subtitle: settings.languageSectionSubtitle
 
                     QVRadioGroup {
@@ -103,11 +100,11 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    title: root.t("startup", "启动")
+                    title: settings.texts.startup
 
                     QVSwitchRow {
                         objectName: "launchAtLoginRow"
-                        title: root.t("launch at login", "登录时启动")
+                        title: settings.texts.launchAtLogin
                         subtitle: settings.launchAtLoginSubtitle
                         language: AppState.language
                         isOn: AppState.launchAtLogin
@@ -115,8 +112,8 @@ Item {
                     }
                     QVSwitchRow {
                         objectName: "autoConnectRow"
-                        title: root.t("auto-connect on launch", "启动后自动连接")
-                        subtitle: root.t("connect as soon as the app opens", "应用打开后立即连接")
+                        title: settings.texts.autoConnect
+                        subtitle: settings.texts.autoConnectSubtitle
                         language: AppState.language
                         isOn: AppState.autoConnectOnLaunch
                         onToggled: value => AppState.autoConnectOnLaunch = value
@@ -124,20 +121,20 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    title: root.t("network", "网络")
+                    title: settings.texts.network
 
                     QVSwitchRow {
                         objectName: "autoReconnectRow"
-                        title: root.t("auto-reconnect on network change", "网络变化时自动重连")
-                        subtitle: root.t("switch wifi to hotspot without breaking the tunnel", "从 Wi-Fi 切到热点时尽量保持隧道不中断")
+                        title: settings.texts.autoReconnect
+                        subtitle: settings.texts.autoReconnectSubtitle
                         language: AppState.language
                         isOn: AppState.autoReconnect
                         onToggled: value => AppState.autoReconnect = value
                     }
                     QVSwitchRow {
                         objectName: "killSwitchRow"
-                        title: root.t("kill switch", "断网自锁")
-                        subtitle: root.t("block all traffic when the tunnel drops. requires reconnect to resume.", "隧道断开时阻断所有网络。重连后才能恢复。")
+                        title: settings.texts.killSwitch
+                        subtitle: settings.texts.killSwitchSubtitle
                         language: AppState.language
                         isOn: AppState.vpnManager.killSwitchEnabled
                         onToggled: value => AppState.vpnManager.killSwitchEnabled = value
@@ -145,12 +142,12 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    title: root.t("logs", "日志")
-                    subtitle: root.t("logs are sanitized: tokens, passwords, and uuids are redacted before export.", "日志会先脱敏：导出前会隐藏令牌、密码和 UUID。")
+                    title: settings.texts.logs
+                    subtitle: settings.texts.logsSubtitle
 
                     QVSwitchRow {
                         objectName: "detailedLogsRow"
-                        title: root.t("show detailed logs", "显示详细日志")
+                        title: settings.texts.detailedLogs
                         language: AppState.language
                         isOn: AppState.showDetailedLogs
                         onToggled: value => AppState.showDetailedLogs = value
@@ -158,12 +155,12 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    title: root.t("help", "帮助")
-                    subtitle: root.t("something not working? send a quick report and we'll take a look.", "有地方坏了？发一份简短报告，我们会看一下。")
+                    title: settings.texts.help
+                    subtitle: settings.texts.helpSubtitle
 
                     QVActionRow {
                         objectName: "reportBugRow"
-                        title: root.t("report a bug", "报告问题")
+                        title: settings.texts.reportBug
                         icon: "exclamationmark.bubble"
                         onClicked: root.showBugReport = true
                     }
@@ -178,8 +175,8 @@ Item {
 
                 QVSection {
                     width: parent.width
-                    title: root.t("protocol", "协议")
-                    subtitle: root.t("auto picks the fastest available route. only change this if you know what you're doing.", "自动模式会选择最快可用线路。只有在你明确知道需要时才更改。")
+                    title: settings.texts.protocol
+                    subtitle: settings.texts.protocolSubtitle
 
                     QVRadioGroup {
                         objectName: "protocolOptions"
@@ -198,7 +195,7 @@ Item {
 
                 QVSection {
                     width: parent.width
-                    title: root.t("plan", "套餐")
+                    title: settings.texts.plan
 
                     LabeledValueRow {
                         rows: settings.planRows
@@ -215,7 +212,7 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    subtitle: root.t("opens the customer portal in your browser. update payment, change plan, view invoices, or cancel.", "在浏览器中打开客户门户，可更新付款、更改套餐、查看发票或取消订阅。")
+                    subtitle: settings.texts.billingSubtitle
 
                     QVActionRow {
                         objectName: "billingRow"
@@ -247,10 +244,10 @@ Item {
                     objectName: "signedInSection"
                     visible: settings.signedInEmail !== ""
                     width: parent.width
-                    title: root.t("signed in as", "当前登录")
+                    title: settings.texts.signedInAs
 
                     QVLabeledRow {
-                        label: root.t("email", "邮箱")
+                        label: settings.texts.email
                         value: settings.signedInEmail
                     }
                 }
@@ -260,17 +257,17 @@ Item {
                 }
                 QVSection {
                     width: parent.width
-                    title: root.t("device", "设备")
+                    title: settings.texts.device
 
                     QVLabeledRow {
                         objectName: "deviceNameRow"
-                        label: root.t("device name", "设备名称")
+                        label: settings.texts.deviceName
                         value: settings.deviceName
                     }
                     QVActionRow {
                         objectName: "resetDeviceRow"
                         title: settings.resetRowTitle
-                        subtitle: root.t("signs out and creates a new device id on next sign-in", "会退出登录，并在下次登录时生成新的设备 ID")
+                        subtitle: settings.texts.resetDeviceSubtitle
                         icon: "arrow.counterclockwise"
                         destructive: settings.account.resetConfirm
                         onClicked: settings.account.handleResetDevice()
@@ -289,7 +286,7 @@ Item {
                     }
                     QVActionRow {
                         objectName: "exportDiagnosticsRow"
-                        title: root.t("export diagnostics", "导出诊断")
+                        title: settings.texts.exportDiagnostics
                         icon: "square.and.arrow.up"
                         onClicked: settings.account.handleExport()
                     }

@@ -81,6 +81,11 @@ AppLanguage SettingsViewController::language() const
     return ViewServices::languageOf(m_state);
 }
 
+SettingsTexts SettingsViewController::texts() const
+{
+    return SettingsTexts::in(language());
+}
+
 QVariantList SettingsViewController::tabItems() const
 {
     QVariantList items;

@@ -2,6 +2,7 @@
 
 #include "UI/Settings/BillingPortalController.h"
 #include "UI/Settings/SettingsAccountController.h"
+#include "UI/Settings/SettingsTexts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,8 @@ class SettingsViewController : public QObject
     QML_ELEMENT
     Q_PROPERTY(SettingsAccountController *account READ account CONSTANT)
     Q_PROPERTY(BillingPortalController *billing READ billing CONSTANT)
+    // The screen's fixed texts in the current language.
+    Q_PROPERTY(SettingsTexts texts READ texts NOTIFY changed)
     // The tab bar's items in its order: maps with "value" (the tab's raw value), "label" and "icon".
     Q_PROPERTY(QVariantList tabItems READ tabItems NOTIFY changed)
     // The radio options, maps with "value" (the raw value), "title" and "subtitle".
@@ -46,6 +49,7 @@ public:
     SettingsAccountController *account() { return &m_account; }
     BillingPortalController *billing() { return &m_billing; }
 
+    SettingsTexts texts() const;
     QVariantList tabItems() const;
     QVariantList languageOptions() const;
     QString languageSelection() const;

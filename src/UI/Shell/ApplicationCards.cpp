@@ -11,7 +11,16 @@ ApplicationCards::ApplicationCards(QObject *parent)
 
 ApplicationCards::ApplicationCards(AppState *state, ApplicationShell *shell, QObject *parent)
     : QObject(parent), m_state(state), m_shell(shell)
-{}
+{
+    if (state) {
+        connect(state, &AppState::languageChanged, this, &ApplicationCards::textsChanged);
+    }
+}
+
+ShellTexts ApplicationCards::texts() const
+{
+    return ShellTexts::in(ViewServices::languageOf(m_state));
+}
 
 FirstRunOnboardingContent ApplicationCards::onboardingContent(const QString &language)
 {

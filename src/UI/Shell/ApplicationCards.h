@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UI/Shell/SetupCards.h"
+#include "UI/Shell/ShellTexts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,18 +10,22 @@
 class AppState;
 class ApplicationShell;
 
-// The buttons of the cards the root view lays over the window (first run, tunnel approval, quit,
-// upgrade required) and the texts that depend on the platform. Made inside the root view; it takes the
-// current application state when made and the process-wide shell when a button needs it.
+// The buttons and texts of the cards the root view lays over the window (first run, tunnel approval,
+// quit, upgrade required, storage warning). Made inside each card; it takes the current application state
+// when made and the process-wide shell when a button needs it.
 class ApplicationCards : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The cards' fixed texts in the interface language in force.
+    Q_PROPERTY(ShellTexts texts READ texts NOTIFY textsChanged)
 
 public:
     explicit ApplicationCards(QObject *parent = nullptr);
     // shell: nullptr for the process-wide one.
     ApplicationCards(AppState *state, ApplicationShell *shell, QObject *parent = nullptr);
+
+    ShellTexts texts() const;
 
     // language: a raw value, as AppState.language gives it.
     Q_INVOKABLE static FirstRunOnboardingContent onboardingContent(const QString &language);
@@ -42,6 +47,9 @@ public:
     // Upgrade required. The card stays after either.
     Q_INVOKABLE void downloadLatest();
     Q_INVOKABLE void quit();
+
+signals:
+    void textsChanged();
 
 private:
     ApplicationShell &shell() const;

@@ -9,10 +9,6 @@ QVModalCard {
 
     readonly property var texts: cards.onboardingContent(AppState.language)
 
-    function t(english, chinese) {
-        return Localized.text(AppState.language, english, chinese);
-    }
-
     objectName: "onboardingCard"
     title: texts.title
 
@@ -52,13 +48,13 @@ QVModalCard {
             GreenPillButtonStyle {
                 objectName: "startSetupButton"
                 width: (parent.width - parent.spacing) / 2
-                text: root.t("start setup", "开始设置")
+                text: cards.texts.startSetup
                 onClicked: cards.startSetup()
             }
             OutlinePillButtonStyle {
                 objectName: "chooseServerButton"
                 width: (parent.width - parent.spacing) / 2
-                text: root.t("choose server", "选择服务器")
+                text: cards.texts.chooseServer
                 onClicked: cards.chooseServer()
             }
         }
@@ -66,7 +62,7 @@ QVModalCard {
         OutlinePillButtonStyle {
             objectName: "skipSetupButton"
             width: parent.width
-            text: root.t("skip for now", "暂时跳过")
+            text: cards.texts.skipSetup
             onClicked: cards.skipSetup()
         }
     }

@@ -7,12 +7,8 @@ import Quorvane.UI.Components
 QVModalCard {
     id: root
 
-    function t(english, chinese) {
-        return Localized.text(AppState.language, english, chinese);
-    }
-
     objectName: "quitCard"
-    title: t("disconnect before quitting?", "退出前断开连接？")
+    title: cards.texts.quitTitle
     closable: true
     language: AppState.language
     onClose: cards.cancelQuit()
@@ -26,7 +22,7 @@ QVModalCard {
         spacing: 12
 
         CardBodyText {
-            text: root.t("you're still connected. choose how to leave.", "你仍处于连接状态。请选择退出方式。")
+            text: cards.texts.quitMessage
         }
 
         Column {
@@ -36,19 +32,19 @@ QVModalCard {
             GreenPillButtonStyle {
                 objectName: "disconnectAndQuitButton"
                 width: parent.width
-                text: root.t("disconnect and quit", "断开并退出")
+                text: cards.texts.disconnectAndQuit
                 onClicked: cards.disconnectAndQuit()
             }
             OutlinePillButtonStyle {
                 objectName: "keepRunningButton"
                 width: parent.width
-                text: root.t("keep running in the background", "在后台继续运行")
+                text: cards.texts.keepRunning
                 onClicked: cards.keepRunningInBackground()
             }
             OutlinePillButtonStyle {
                 objectName: "cancelQuitButton"
                 width: parent.width
-                text: root.t("cancel", "取消")
+                text: cards.texts.cancelQuit
                 onClicked: cards.cancelQuit()
             }
         }

@@ -34,10 +34,6 @@ Item {
         }
     }
 
-    function t(english, chinese) {
-        return Localized.text(AppState.language, english, chinese);
-    }
-
     // The bug-report sheet, asked for by the settings screen, shows above every other card.
     property bool showsBugReport: false
 

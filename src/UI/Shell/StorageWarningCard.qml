@@ -6,24 +6,22 @@ import Quorvane.UI.Components
 QVModalCard {
     id: root
 
-    // `language` (the card's): "english" or "chinese" (a raw value; system is resolved).
     property string message
 
-    function t(english, chinese) {
-        return Localized.text(language, english, chinese);
-    }
-
     objectName: "storageCard"
-    title: t("login storage issue", "登录存储问题")
+    title: cards.texts.storageTitle
     closable: true
+
+    ApplicationCards {
+        id: cards
+    }
 
     Column {
         width: parent.width
         spacing: 12
 
         CardBodyText {
-            text: root.t("quorvane couldn't read the encrypted login store, so you're signed out until it can be recovered or replaced.",
-                         "quorvane 无法读取加密登录存储，因此在恢复或替换之前你会处于退出登录状态。")
+            text: cards.texts.storageMessage
         }
 
         // Selectable, so the user can copy it into a report.
@@ -45,7 +43,7 @@ QVModalCard {
         GreenPillButtonStyle {
             objectName: "storageOkayButton"
             width: parent.width
-            text: root.t("okay", "好的")
+            text: cards.texts.storageOkay
             onClicked: root.close()
         }
     }

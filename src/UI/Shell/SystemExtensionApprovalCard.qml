@@ -11,10 +11,6 @@ QVModalCard {
 
     signal retry
 
-    function t(english, chinese) {
-        return Localized.text(AppState.language, english, chinese);
-    }
-
     objectName: "approvalCard"
     title: texts.title
     closable: true
@@ -58,7 +54,7 @@ QVModalCard {
                 objectName: "openSystemSettingsButton"
                 visible: root.texts.showsOpenSettings
                 width: (actions.width - actions.spacing) / 2
-                text: root.t("open settings", "打开设置")
+                text: cards.texts.openSettings
                 onClicked: cards.openSystemExtensionSettings()
             }
             GreenPillButtonStyle {
@@ -72,7 +68,7 @@ QVModalCard {
         OutlinePillButtonStyle {
             objectName: "notNowButton"
             width: parent.width
-            text: root.t("not now", "暂时不")
+            text: cards.texts.notNow
             onClicked: root.close()
         }
     }

@@ -6,14 +6,8 @@ import Quorvane.UI.Components
 QVModalCard {
     id: root
 
-    // `language` (the card's): "english" or "chinese" (a raw value; system is resolved).
-
-    function t(english, chinese) {
-        return Localized.text(language, english, chinese);
-    }
-
     objectName: "upgradeCard"
-    title: t("update required", "需要更新")
+    title: cards.texts.upgradeTitle
 
     ApplicationCards {
         id: cards
@@ -24,9 +18,8 @@ QVModalCard {
         spacing: 14
 
         CardBodyText {
-            text: root.t("this version of quorvane is no longer supported by the server. download the latest from "
-                         + AppState.websiteHost + " to keep going.",
-                         "当前版本的 quorvane 已不再受服务器支持。请从 " + AppState.websiteHost + " 下载最新版后继续。")
+            objectName: "upgradeMessage"
+            text: cards.texts.upgradeMessage.arg(AppState.websiteHost)
         }
 
         Column {
@@ -36,13 +29,13 @@ QVModalCard {
             GreenPillButtonStyle {
                 objectName: "downloadLatestButton"
                 width: parent.width
-                text: root.t("download the latest", "下载最新版")
+                text: cards.texts.downloadLatest
                 onClicked: cards.downloadLatest()
             }
             OutlinePillButtonStyle {
                 objectName: "upgradeQuitButton"
                 width: parent.width
-                text: root.t("quit", "退出")
+                text: cards.texts.upgradeQuit
                 onClicked: cards.quit()
             }
         }

@@ -9,7 +9,12 @@ using namespace Qt::StringLiterals;
 
 LoginForm::LoginForm(QObject *parent) : LoginForm(ViewServices::appState(), parent) {}
 
-LoginForm::LoginForm(AppState *state, QObject *parent) : QObject(parent), m_state(state) {}
+LoginForm::LoginForm(AppState *state, QObject *parent) : QObject(parent), m_state(state)
+{
+    if (state) {
+        connect(state, &AppState::languageChanged, this, &LoginForm::textsChanged);
+    }
+}
 
 bool LoginForm::canSubmit(const QString &email, const QString &password)
 {
@@ -28,6 +33,11 @@ QString LoginForm::trustedDeviceNote(const QString &language)
         u"%1 will be saved as one trusted device for your subscription."_s.arg(
             PlatformNames::thisComputerLower()),
         u"%1会保存为你订阅中的一台受信任设备。"_s.arg(PlatformNames::thisComputerChinese()));
+}
+
+SignInTexts LoginForm::texts() const
+{
+    return SignInTexts::in(ViewServices::languageOf(m_state));
 }
 
 void LoginForm::setEmail(const QString &email)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/SignIn/SignInTexts.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,6 +18,8 @@ class LoginForm : public QObject
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY fieldsChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY fieldsChanged)
+    // The screen's texts in the interface language in force.
+    Q_PROPERTY(SignInTexts texts READ texts NOTIFY textsChanged)
 
 public:
     explicit LoginForm(QObject *parent = nullptr);
@@ -34,6 +38,7 @@ public:
     const QString &password() const { return m_password; }
     void setPassword(const QString &password);
     bool canSubmit() const { return canSubmit(m_email, m_password); }
+    SignInTexts texts() const;
 
     // Starts the sign-in with the trimmed address and the password exactly as typed. No check of its own:
     // the button is disabled while the fields are incomplete or a sign-in runs.
@@ -41,6 +46,7 @@ public:
 
 signals:
     void fieldsChanged();
+    void textsChanged();
 
 private:
     QPointer<AppState> m_state;

@@ -8,10 +8,6 @@ import Quorvane.UI.Components
 Rectangle {
     id: root
 
-    function t(english, chinese) {
-        return Localized.text(AppState.language, english, chinese);
-    }
-
     objectName: "loginView"
     color: Theme.color.bg
 
@@ -84,12 +80,12 @@ Rectangle {
                     spacing: 4
 
                     QVText {
-                        text: root.t("some torrels are worth", "有些torrel值得")
+                        text: form.texts.tagline
                         font.pixelSize: 15
                         color: Theme.color.muted
                     }
                     QVText {
-                        text: root.t("keeping.", "守护。")
+                        text: form.texts.taglineEnd
                         font.pixelSize: 15
                         color: Theme.color.green
                     }
@@ -118,7 +114,7 @@ Rectangle {
 
                     FieldLabel {
                         id: emailCaption
-                        text: root.t("email", "邮箱")
+                        text: form.texts.email
                     }
                     QVTextFieldStyle {
                         objectName: "emailField"
@@ -130,7 +126,7 @@ Rectangle {
                     }
                     FieldLabel {
                         id: passwordCaption
-                        text: root.t("password", "密码")
+                        text: form.texts.password
                     }
                     QVTextFieldStyle {
                         objectName: "passwordField"
@@ -181,7 +177,7 @@ Rectangle {
                         objectName: "signInButton"
                         width: fields.innerWidth
                         enabled: !AppState.isAuthenticating && form.canSubmit
-                        text: AppState.isAuthenticating ? root.t("signing in…", "正在登录…") : root.t("sign in", "登录")
+                        text: AppState.isAuthenticating ? form.texts.signingIn : form.texts.signIn
                         onClicked: form.submit()
 
                         contentItem: Item {
@@ -225,7 +221,7 @@ Rectangle {
 
                     WebLink {
                         objectName: "createAccountLink"
-                        text: root.t("create account", "创建账号")
+                        text: form.texts.createAccount
                         path: "signup"
                     }
                     QVText {
@@ -236,7 +232,7 @@ Rectangle {
                     }
                     WebLink {
                         objectName: "forgotPasswordLink"
-                        text: root.t("forgot password", "忘记密码")
+                        text: form.texts.forgotPassword
                         path: "forgot-password"
                     }
                 }
@@ -244,7 +240,7 @@ Rectangle {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: root.t("by signing in you agree to the terms and privacy policy.", "登录即表示你同意服务条款和隐私政策。")
+                    text: form.texts.terms
                     font.pixelSize: 11
                     color: Theme.color.muted4
                 }

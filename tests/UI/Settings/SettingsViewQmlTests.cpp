@@ -68,6 +68,18 @@ TEST_F(QmlSettingsView, ChoosingChineseSwitchesTheScreenAndTheStateAtOnceAndBack
     EXPECT_FALSE(shown.contains(QString::fromUtf8("通用")));
 }
 
+// The card's title is the hosting card's own, read from the screen inside it.
+TEST_F(QmlSettingsView, TheCardsTitleFollowsALanguageChosenInsideIt)
+{
+    makeState();
+    loadScreen("SettingsCard", QSize(560, 900));
+    EXPECT_EQ(harness->root()->property("title").toString(), QStringLiteral("settings"));
+    harness->click(QStringLiteral("radioRow2"));
+    EXPECT_EQ(harness->root()->property("title").toString(), QString::fromUtf8("设置"));
+    harness->click(QStringLiteral("radioRow1"));
+    EXPECT_EQ(harness->root()->property("title").toString(), QStringLiteral("settings"));
+}
+
 TEST_F(QmlSettingsView, AnUnknownStoredLanguageSelectsTheSystemOption)
 {
     settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("klingon"));

@@ -164,9 +164,16 @@ TEST_F(QmlApplicationCards, TheUpgradeAndStorageCardsFollowTheInterfaceLanguage)
     EXPECT_EQ(harness->property("storageCard", "title").toString(), QStringLiteral("登录存储问题"));
     EXPECT_EQ(text("downloadLatestButton"), QStringLiteral("下载最新版"));
     EXPECT_EQ(text("storageOkayButton"), QStringLiteral("好的"));
+    // The message names the web site to download from, in either language.
+    EXPECT_EQ(
+        text("upgradeMessage"),
+        QStringLiteral("当前版本的 quorvane 已不再受服务器支持。请从 quorvane.example 下载最新版后继续。"));
 
     state->setAppLanguageRaw(QStringLiteral("english"));
     settle();
     EXPECT_EQ(harness->property("upgradeCard", "title").toString(), QStringLiteral("update required"));
     EXPECT_EQ(text("storageOkayButton"), QStringLiteral("okay"));
+    EXPECT_EQ(text("upgradeMessage"), QStringLiteral("this version of quorvane is no longer supported by the "
+                                                     "server. download the latest from quorvane.example to "
+                                                     "keep going."));
 }

@@ -14,24 +14,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-FakeAppState *stage = nullptr;
-
 FakeAppState &sharedStage()
 {
-    if (!stage) {
-        stage = new FakeAppState;
-        qAddPostRoutine([] {
-            InterfaceEngine::setAppState(nullptr);
-            delete stage;
-            stage = nullptr;
-        });
+    return sharedSceneState<FakeAppState>([] {
+        auto *stage = new FakeAppState;
         stage->serveServers({FakeAppState::server("tokyo-2", "Tokyo 2 Shinagawa Premium Gateway",
                                                   "tokyo.example", "hysteria2"),
                              FakeAppState::server("paris", "Paris", "paris.example"),
                              FakeAppState::server("frankfurt", "Frankfurt", "frankfurt.example", "vless")},
                             QStringLiteral("tokyo-2"));
-    }
-    return *stage;
+        return stage;
+    });
 }
 
 SubscriptionStatus plan(bool active)

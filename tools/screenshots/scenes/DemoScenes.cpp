@@ -97,19 +97,9 @@ private:
     std::unique_ptr<AppState> m_state;
 };
 
-DemoStage *stage = nullptr;
-
 DemoStage &demoStage()
 {
-    if (!stage) {
-        stage = new DemoStage;
-        qAddPostRoutine([] {
-            InterfaceEngine::setAppState(nullptr);
-            delete stage;
-            stage = nullptr;
-        });
-    }
-    return *stage;
+    return sharedSceneState<DemoStage>([] { return new DemoStage; });
 }
 
 std::function<void(const SceneContext &, bool)> demo(QString modal)
