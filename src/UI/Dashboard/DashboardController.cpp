@@ -91,6 +91,7 @@ void DashboardController::refreshSnapshot()
             &DashboardController::subscriptionCardChanged);
     publish(this, m_signOutMessage, signOutConfirmationMessage(language),
             &DashboardController::signOutMessageChanged);
+    publish(this, m_texts, DashboardTexts::in(language), &DashboardController::textsChanged);
     refreshStatusCard();
     refreshLeakBadge();
 }

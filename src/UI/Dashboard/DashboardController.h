@@ -3,6 +3,7 @@
 #include "UI/Dashboard/ConnectionButtonLook.h"
 #include "UI/Dashboard/DashboardColumn.h"
 #include "UI/Dashboard/DashboardSnapshot.h"
+#include "UI/Dashboard/DashboardTexts.h"
 #include "UI/Dashboard/ElapsedTicker.h"
 #include "UI/Dashboard/LeakBadge.h"
 #include "UI/Dashboard/SidebarEntries.h"
@@ -43,6 +44,8 @@ class DashboardController : public QObject
     // ("dashboard", "servers", ..., "signOut"; "none" for the divider).
     Q_PROPERTY(QVariantList sidebarEntries READ sidebarEntryList NOTIFY sidebarEntriesChanged)
     Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutMessageChanged)
+    // The fixed texts, in the interface language in force.
+    Q_PROPERTY(DashboardTexts texts READ texts NOTIFY textsChanged)
 
 public:
     // Over the application state handed to the interface engine.
@@ -66,6 +69,7 @@ public:
     const QList<SidebarEntry> &sidebarEntries() const { return m_sidebarEntries; }
     QVariantList sidebarEntryList() const;
     const QString &signOutMessage() const { return m_signOutMessage; }
+    const DashboardTexts &texts() const { return m_texts; }
 
 signals:
     // The twelve values of the main column; sent only when one of them changed.
@@ -80,6 +84,7 @@ signals:
     void subscriptionCardChanged();
     void sidebarEntriesChanged();
     void signOutMessageChanged();
+    void textsChanged();
 
 private:
     void watchState();
@@ -98,5 +103,6 @@ private:
     SubscriptionCard m_subscriptionCard;
     QList<SidebarEntry> m_sidebarEntries;
     QString m_signOutMessage;
+    DashboardTexts m_texts;
     ElapsedTicker m_since;
 };

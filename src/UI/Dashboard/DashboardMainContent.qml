@@ -108,7 +108,7 @@ Item {
             objectName: "serverRow"
             width: parent.width
             currentLabel: root.column.currentServerLabel
-            caption: root.language === "chinese" ? "服务器" : "server"
+            caption: root.controller.texts.serverCaption
             onTapped: root.showServers()
         }
 

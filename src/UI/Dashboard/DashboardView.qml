@@ -14,10 +14,6 @@ Rectangle {
 
     objectName: "dashboardView"
 
-    function t(english, chinese) {
-        return AppState.language === "chinese" ? chinese : english;
-    }
-
     function perform(command) {
         switch (command) {
         case "servers":
@@ -133,19 +129,19 @@ Rectangle {
 
     DashboardPopup {
         name: "logs"
-        title: root.t("logs", "日志")
+        title: controller.texts.logsTitle
         minimumHeight: 320
         content: LogsView {}
     }
     DashboardPopup {
         name: "diagnostics"
-        title: root.t("diagnostics", "诊断")
+        title: controller.texts.diagnosticsTitle
         minimumHeight: 320
         content: DiagnosticsView {}
     }
     DashboardPopup {
         name: "servers"
-        title: root.t("servers", "服务器")
+        title: controller.texts.serversTitle
         minimumHeight: 380
         fillsHeight: false
         content: ServerSelectorView {
@@ -162,7 +158,10 @@ Rectangle {
             SignOutConfirmationCard {
                 objectName: "signOutCard"
                 language: AppState.language
+                title: controller.texts.signOutTitle
                 message: controller.signOutMessage
+                cancelText: controller.texts.signOutCancel
+                confirmText: controller.texts.signOutConfirm
                 onCancel: root.showSignOutConfirmation = false
                 onConfirm: {
                     root.showSignOutConfirmation = false;

@@ -1,20 +1,18 @@
 import QtQuick
 import Quorvane.UI.Components
 
-// Asks before signing out: the close button and "cancel" give cancel(), "sign out" gives confirm().
+// Asks before signing out: the close button and the cancel button give cancel(), the confirm button gives
+// confirm(). The owner hands in the title, the message and the buttons' texts.
 QVModalCard {
     id: root
 
     property string message
+    property string cancelText
+    property string confirmText
 
     signal cancel
     signal confirm
 
-    function t(english, chinese) {
-        return language === "chinese" ? chinese : english;
-    }
-
-    title: t("sign out?", "退出登录？")
     closable: true
     onClose: root.cancel()
 
@@ -38,13 +36,13 @@ QVModalCard {
             OutlinePillButtonStyle {
                 objectName: "signOutCancel"
                 width: (buttons.width - buttons.spacing) / 2
-                text: root.t("cancel", "取消")
+                text: root.cancelText
                 onClicked: root.cancel()
             }
             GreenPillButtonStyle {
                 objectName: "signOutConfirm"
                 width: (buttons.width - buttons.spacing) / 2
-                text: root.t("sign out", "退出登录")
+                text: root.confirmText
                 onClicked: root.confirm()
             }
         }

@@ -1,17 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Quorvane.App
 import Quorvane.UI.Components
 
 // The facts of the diagnostics report as grouped rows, a note on redaction, and copy and export of the
 // report. Content only: the dashboard's pop-up gives the title and the close button.
 Item {
     id: root
-
-    // Reads the language, so that every text follows a switch at once.
-    function t(english, chinese) {
-        return AppState.language === "chinese" ? chinese : english;
-    }
 
     implicitWidth: 480
     implicitHeight: 320
@@ -103,12 +97,12 @@ Item {
 
         OutlinePillButtonStyle {
             objectName: "copyReportButton"
-            text: diagnostics.copied ? root.t("copied", "已复制") : root.t("copy report", "复制报告")
+            text: diagnostics.copied ? diagnostics.texts.copied : diagnostics.texts.copyReport
             onClicked: diagnostics.copyReport()
         }
         GreenPillButtonStyle {
             objectName: "exportButton"
-            text: root.t("export…", "导出…")
+            text: diagnostics.texts.exportReport
             onClicked: diagnostics.exportReport()
         }
     }

@@ -30,4 +30,5 @@ void DiagnosticsViewController::readFacts()
     const DiagnosticsInput facts = input();
     m_sectionList = DiagnosticsReport::toVariantList(DiagnosticsReport::sections(facts));
     m_note = DiagnosticsReport::redactionNote(facts.language);
+    m_texts = DiagnosticsTexts::in(facts.language);
 }

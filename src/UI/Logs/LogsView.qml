@@ -1,17 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Quorvane.App
 import Quorvane.UI.Components
 
 // The application's log as it grows, oldest first and newest at the bottom, following new lines; copy
 // and clear below it. Content only: the dashboard's pop-up gives the title and the close button.
 Item {
     id: root
-
-    // Reads the language, so that every text follows a switch at once.
-    function t(english, chinese) {
-        return AppState.language === "chinese" ? chinese : english;
-    }
 
     readonly property bool isEmpty: logs.model.count === 0
 
@@ -145,7 +139,7 @@ Item {
             x: 16
             y: 16 + 12
             width: parent.width - 32
-            text: root.t("no logs yet — connect to start logging.", "还没有日志。连接后会开始记录。")
+            text: logs.texts.empty
             color: Theme.color.muted3
             font.pixelSize: 12
             wrapMode: Text.Wrap
@@ -166,7 +160,7 @@ Item {
             anchors.right: buttons.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: root.t("logs are sanitized: tokens, passwords, and uuids are redacted.", "日志已脱敏：令牌、密码和 UUID 会被隐藏。")
+            text: logs.texts.redactionNote
             color: Theme.color.muted3
             font.pixelSize: 11
             wrapMode: Text.Wrap
@@ -179,13 +173,13 @@ Item {
 
             OutlinePillButtonStyle {
                 objectName: "copyButton"
-                text: logs.copied ? root.t("copied", "已复制") : root.t("copy", "复制")
+                text: logs.copied ? logs.texts.copied : logs.texts.copy
                 enabled: !root.isEmpty
                 onClicked: logs.copy()
             }
             OutlinePillButtonStyle {
                 objectName: "clearButton"
-                text: root.t("clear", "清除")
+                text: logs.texts.clear
                 enabled: !root.isEmpty
                 onClicked: logs.clear()
             }

@@ -4,9 +4,15 @@
 #include "UI/Shared/ViewServices.h"
 
 LogsViewController::LogsViewController(QObject *parent)
-    : LogsController(ViewServices::clock(), Clipboard::current(), parent)
+    : LogsController(ViewServices::clock(), Clipboard::current(), parent), m_state(ViewServices::appState())
 {
-    if (AppState *state = ViewServices::appState()) {
-        setStore(&state->connection().logStore());
+    if (m_state) {
+        setStore(&m_state->connection().logStore());
+        connect(m_state, &AppState::languageChanged, this, &LogsViewController::languageChanged);
     }
+}
+
+LogsTexts LogsViewController::texts() const
+{
+    return LogsTexts::in(ViewServices::languageOf(m_state));
 }

@@ -59,6 +59,11 @@ QString ServerSelectorController::emptyText() const
     return ServerSelectorTexts::emptyList(m_language);
 }
 
+QString ServerSelectorController::refreshText() const
+{
+    return ServerSelectorTexts::refresh(m_language);
+}
+
 QString ServerSelectorController::doneText() const
 {
     return ServerSelectorTexts::done(m_language);

@@ -30,6 +30,7 @@ class ServerSelectorController : public QObject
     Q_PROPERTY(QString footerSymbol READ footerSymbol NOTIFY footerSymbolChanged)
     Q_PROPERTY(QString title READ title NOTIFY languageChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY languageChanged)
+    Q_PROPERTY(QString refreshText READ refreshText NOTIFY languageChanged)
     Q_PROPERTY(QString doneText READ doneText NOTIFY languageChanged)
 
 public:
@@ -61,6 +62,7 @@ public:
     QString footerSymbol() const;
     QString title() const;
     QString emptyText() const;
+    QString refreshText() const;
     QString doneText() const;
 
     Q_INVOKABLE void selectAutomatic();

@@ -15,6 +15,11 @@ QString emptyList(AppLanguage language)
                      u"还没有加载服务器。请登录并刷新后查看选项。");
 }
 
+QString refresh(AppLanguage language)
+{
+    return localized(language, u"refresh", u"刷新");
+}
+
 QString refreshing(AppLanguage language)
 {
     return localized(language, u"refreshing servers…", u"正在刷新服务器…");

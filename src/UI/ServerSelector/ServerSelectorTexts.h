@@ -9,6 +9,8 @@ namespace ServerSelectorTexts {
 
 QString title(AppLanguage language);
 QString emptyList(AppLanguage language);
+// The refresh button's accessible name.
+QString refresh(AppLanguage language);
 QString refreshing(AppLanguage language);
 QString refreshSucceeded(AppLanguage language);
 QString refreshFailed(AppLanguage language);

@@ -81,7 +81,7 @@ Item {
                 radius: 11
                 color: Theme.color.torrelLeft
                 Accessible.role: Accessible.Button
-                Accessible.name: AppState.language === "chinese" ? "刷新" : "refresh"
+                Accessible.name: root.controller.refreshText
                 Accessible.onPressAction: root.controller.refresh()
                 activeFocusOnTab: enabled
                 Keys.onSpacePressed: root.controller.refresh()

@@ -146,6 +146,25 @@ TEST_F(DashboardQmlTest, SigningOutThroughTheCardSignsOut)
     ASSERT_TRUE(stage.stepUntil([&] { return !state().isLoggedIn(); }));
 }
 
+TEST_F(DashboardQmlTest, ItsTextsFollowALanguageSwitchWhileShown)
+{
+    harness.hover(QStringLiteral("dashboardSidebar"));
+    harness.click(QStringLiteral("sidebarRow7"));
+    ASSERT_NE(harness.item(QStringLiteral("signOutCard")), nullptr);
+    EXPECT_EQ(harness.property("signOutCard", "title").toString(), QStringLiteral("sign out?"));
+    EXPECT_EQ(harness.property("serverRow", "caption").toString(), QStringLiteral("server"));
+
+    state().setAppLanguageRaw(QStringLiteral("chinese"));
+    EXPECT_EQ(harness.property("signOutCard", "title").toString(), QString::fromUtf8("退出登录？"));
+    EXPECT_EQ(harness.property("signOutCancel", "text").toString(), QString::fromUtf8("取消"));
+    EXPECT_EQ(harness.property("signOutConfirm", "text").toString(), QString::fromUtf8("退出登录"));
+    EXPECT_EQ(harness.property("serverRow", "caption").toString(), QString::fromUtf8("服务器"));
+    harness.click(QStringLiteral("signOutCancel"));
+
+    state().setProperty("activeDashboardModal", QStringLiteral("diagnostics"));
+    EXPECT_EQ(harness.property("diagnosticsPopupCard", "title").toString(), QString::fromUtf8("诊断"));
+}
+
 TEST_F(DashboardQmlTest, APopUpClearsOnlyItsOwnCase)
 {
     harness.hover(QStringLiteral("dashboardSidebar"));

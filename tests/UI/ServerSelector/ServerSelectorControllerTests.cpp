@@ -126,6 +126,7 @@ TEST_F(ServerSelectorControllerTest, NoticesAreWrittenInTheCurrentLanguage)
     controller->setLanguage(AppLanguage::chinese);
     EXPECT_EQ(text(controller->title()), "服务器");
     EXPECT_EQ(text(controller->doneText()), "完成");
+    EXPECT_EQ(text(controller->refreshText()), "刷新");
     controller->refresh();
     EXPECT_EQ(text(controller->refreshNotice()), "正在刷新服务器…");
     answer(true);

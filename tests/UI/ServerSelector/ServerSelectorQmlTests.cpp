@@ -5,6 +5,7 @@
 #include "support/PingSamples.h"
 #include "support/QmlHarness.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QQmlContext>
 #include <QTest>
@@ -241,6 +242,11 @@ TEST_F(QmlServerSelector, TextsFollowALanguageChangeWhileShown)
     EXPECT_EQ(harness->property(QStringLiteral("serverHealth-a"), "text").toString(), QStringLiteral("畅通"));
     EXPECT_EQ(harness->property(QStringLiteral("serverSelectorDone"), "text").toString(),
               QStringLiteral("完成"));
+    // What a screen reader says for the refresh button.
+    QAccessibleInterface *refresh =
+        QAccessible::queryAccessibleInterface(harness->item(QStringLiteral("serverSelectorRefresh")));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->text(QAccessible::Name), QStringLiteral("刷新"));
     // A notice keeps the words it was given.
     EXPECT_EQ(footerMessage(), saved);
 }

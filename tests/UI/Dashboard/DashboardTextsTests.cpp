@@ -1,0 +1,8 @@
+#include "UI/Dashboard/DashboardTexts.h"
+
+#include "UI/Fixtures/TextTableChecks.h"
+
+TEST(DashboardTexts, EveryTextIsThereInBothLanguages)
+{
+    expectEveryTextInBothLanguages<DashboardTexts>();
+}
