@@ -1,26 +1,11 @@
+#include "UI/Fixtures/ShippedQml.h"
 #include "support/QmlHarness.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every QML file the client ships, read back from its resources.
-QMap<QString, QString> shippedQml()
-{
-    QMap<QString, QString> sources;
-    QDirIterator it(QStringLiteral(":/qt/qml/Quorvane/UI"), {QStringLiteral("*.qml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            sources.insert(file.fileName(), QString::fromUtf8(file.readAll()));
-    }
-    return sources;
-}
 
 int count(const QRegularExpression &pattern, const QString &text)
 {
