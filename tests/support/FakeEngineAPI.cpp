@@ -42,8 +42,11 @@ FakeEngineAPI::~FakeEngineAPI()
 bool FakeEngineAPI::start(int port)
 {
     auto server = std::make_unique<httplib::Server>();
-    // Idle connections are closed at once, so that stop() never waits for one to time out.
-    server->set_keep_alive_timeout(m_keepAlive ? 5 : 0);
+    // Without keep-alive a connection closes after its one answer, so that stop() never waits for an idle
+    // one. The wait for that answer's request stays long: a zero wait closed, unanswered, every connection
+    // whose request had not arrived yet, which a loaded machine saw as the engine failing a poll.
+    server->set_keep_alive_max_count(m_keepAlive ? CPPHTTPLIB_KEEPALIVE_MAX_COUNT : 1);
+    server->set_keep_alive_timeout(5);
 
     // Logs every request and applies the secret check and silent mode before any route runs.
     server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
