@@ -1,7 +1,6 @@
 #include "UI/Shell/ApplicationCards.h"
 
 #include "App/AppState.h"
-#include "UI/Components/ControlTexts.h"
 #include "UI/Shared/ViewServices.h"
 #include "UI/Shell/ApplicationShell.h"
 

@@ -2,7 +2,6 @@
 
 #include "App/AppState.h"
 #include "Platform/PlatformNames.h"
-#include "UI/Components/ControlTexts.h"
 #include "UI/Shared/ViewServices.h"
 
 using namespace Qt::StringLiterals;
