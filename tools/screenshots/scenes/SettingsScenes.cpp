@@ -1,10 +1,11 @@
-// The settings card on each tab, the logs pop-up with lines of every level and empty, and the
-// diagnostics pop-up, over the scene's application state.
+// The settings card on each tab (and the billing tab with its error), the logs pop-up with lines of every
+// level and empty, and the diagnostics pop-up, over the scene's application state.
 
 #include "SceneAppState.h"
 #include "SceneRegistry.h"
 
 #include "App/AppState.h"
+#include "Core/API/APIError.h"
 #include "Core/Logs/LogStore.h"
 
 #include <QQuickItem>
@@ -30,6 +31,20 @@ void armReset(const SceneContext &context, bool shown)
         if (auto *row = context.root->findChild<QQuickItem *>(QStringLiteral("resetDeviceRow"))) {
             QMetaObject::invokeMethod(row, "clicked");
         }
+    }
+}
+
+// The billing tab after the portal could not be opened: the service was out of reach.
+void billingFailed(const SceneContext &context, bool shown)
+{
+    onTab("billing")(context, shown);
+    if (shown) {
+        if (auto *row = context.root->findChild<QQuickItem *>(QStringLiteral("billingRow"))) {
+            QMetaObject::invokeMethod(row, "clicked");
+        }
+        context.app->settle();
+        context.app->api().billingPortals.failAll(APIError::offline());
+        context.app->settle();
     }
 }
 
@@ -89,6 +104,8 @@ const SceneRegistration settingsAdvanced{
     {"settings-advanced", "SettingsScene.qml", {620, 640}, onTab("advanced")}};
 const SceneRegistration settingsBilling{
     {"settings-billing", "SettingsScene.qml", {620, 640}, onTab("billing")}};
+const SceneRegistration settingsBillingFailed{
+    {"settings-billing-failed", "SettingsScene.qml", {620, 640}, billingFailed}};
 const SceneRegistration settingsAccount{
     {"settings-account", "SettingsScene.qml", {620, 760}, onTab("account")}};
 const SceneRegistration settingsAccountArmed{
