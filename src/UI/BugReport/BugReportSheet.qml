@@ -77,7 +77,7 @@ Item {
                             anchors.left: parent.left
                             anchors.right: closeButton.left
                             anchors.verticalCenter: parent.verticalCenter
-                            text: card.sheet.title
+                            text: card.sheet.texts.title
                             color: Theme.systemColor.label
                             elide: Text.ElideRight
                             font.pixelSize: 18
@@ -106,7 +106,7 @@ Item {
                     QVText {
                         objectName: "bugReportPrompt"
                         width: parent.width
-                        text: card.sheet.prompt
+                        text: card.sheet.texts.prompt
                         color: Theme.color.muted2
                         wrapMode: Text.Wrap
                         font.pixelSize: 12
@@ -155,7 +155,7 @@ Item {
                         width: parent.width
                         topPadding: 8
                         bottomPadding: 8
-                        text: card.sheet.thankYouText
+                        text: card.sheet.texts.thankYou
                         color: Theme.color.greenDark
                         wrapMode: Text.Wrap
                         font.pixelSize: 13
@@ -209,7 +209,7 @@ Item {
                             objectName: "bugReportCancel"
                             visible: !card.sheet.sentOK
                             enabled: !card.sheet.submitting
-                            text: card.sheet.cancelLabel
+                            text: card.sheet.texts.cancel
                             onClicked: root.closed()
                         }
                         GreenPillButtonStyle {
@@ -223,7 +223,7 @@ Item {
                             id: doneButton
                             objectName: "bugReportDone"
                             visible: card.sheet.sentOK
-                            text: card.sheet.doneLabel
+                            text: card.sheet.texts.done
                             onClicked: root.closed()
                         }
                     }

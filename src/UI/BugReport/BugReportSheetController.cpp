@@ -113,39 +113,13 @@ QString BugReportSheetController::contextLine() const
 
 QString BugReportSheetController::attachLine() const
 {
-    return localized(m_language, u"we'll attach: ", u"会一并发送：") + contextLine();
-}
-
-QString BugReportSheetController::title() const
-{
-    return localized(m_language, u"report a bug", u"报告问题");
-}
-
-QString BugReportSheetController::prompt() const
-{
-    return localized(m_language, u"what were you doing? what did you expect? anything else helps.",
-                     u"你在做什么？预期是什么？任何细节都有帮助。");
-}
-
-QString BugReportSheetController::thankYouText() const
-{
-    return localized(m_language, u"got it — thanks. we'll take a look.", u"收到，我们会看一下，谢谢。");
-}
-
-QString BugReportSheetController::cancelLabel() const
-{
-    return localized(m_language, u"cancel", u"取消");
+    return texts().attachPrefix + contextLine();
 }
 
 QString BugReportSheetController::sendLabel() const
 {
-    return m_submitting ? localized(m_language, u"sending…", u"发送中…")
-                        : localized(m_language, u"send report", u"发送报告");
-}
-
-QString BugReportSheetController::doneLabel() const
-{
-    return localized(m_language, u"done", u"完成");
+    const BugReportTexts shown = texts();
+    return m_submitting ? shown.sending : shown.send;
 }
 
 void BugReportSheetController::setSubmitting(bool value)

@@ -4,6 +4,7 @@
 #include "Core/API/APIClientProtocol.h"
 #include "Core/Auth/SessionManager.h"
 #include "Core/Device/DeviceIdentityService.h"
+#include "UI/BugReport/BugReportTexts.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -35,13 +36,10 @@ class BugReportSheetController final : public QObject
     Q_PROPERTY(QString contextLine READ contextLine CONSTANT)
     // The attach prefix followed by the context line, as the context row shows it.
     Q_PROPERTY(QString attachLine READ attachLine NOTIFY languageChanged)
-
-    Q_PROPERTY(QString title READ title NOTIFY languageChanged)
-    Q_PROPERTY(QString prompt READ prompt NOTIFY languageChanged)
-    Q_PROPERTY(QString thankYouText READ thankYouText NOTIFY languageChanged)
-    Q_PROPERTY(QString cancelLabel READ cancelLabel NOTIFY languageChanged)
+    // The send button's label: "send report", or "sending…" while sending.
     Q_PROPERTY(QString sendLabel READ sendLabel NOTIFY sendLabelChanged)
-    Q_PROPERTY(QString doneLabel READ doneLabel NOTIFY languageChanged)
+    // The fixed texts, in the sheet's language.
+    Q_PROPERTY(BugReportTexts texts READ texts NOTIFY languageChanged)
 
 public:
     BugReportSheetController(std::shared_ptr<APIClientProtocol> api, std::shared_ptr<SessionManager> session,
@@ -62,13 +60,8 @@ public:
     // Read afresh every time, as the report sends it.
     QString contextLine() const;
     QString attachLine() const;
-
-    QString title() const;
-    QString prompt() const;
-    QString thankYouText() const;
-    QString cancelLabel() const;
     QString sendLabel() const;
-    QString doneLabel() const;
+    BugReportTexts texts() const { return BugReportTexts::in(m_language); }
 
 signals:
     void languageChanged();

@@ -4,7 +4,6 @@
 #include "Core/Utilities/OutsideText.h"
 #include "UI/Referral/ReferralCardPresenter.h"
 #include "UI/Shared/ErrorText.h"
-#include "UI/Shared/Localized.h"
 
 using namespace ReferralCardPresenter;
 
@@ -230,8 +229,8 @@ QString ReferralCardController::shareURL() const
 
 QString ReferralCardController::copyLinkLabel() const
 {
-    return m_didCopyLink.isOn() ? localized(m_language, u"copied", u"已复制")
-                                : localized(m_language, u"copy link", u"复制链接");
+    const ReferralTexts shown = texts();
+    return m_didCopyLink.isOn() ? shown.copied : shown.copyLink;
 }
 
 void ReferralCardController::setRedeemCode(const QString &text)
@@ -254,53 +253,8 @@ bool ReferralCardController::canRedeem() const
 
 QString ReferralCardController::redeemButtonLabel() const
 {
-    return m_isRedeeming ? localized(m_language, u"redeeming…", u"兑换中…")
-                         : localized(m_language, u"redeem", u"兑换");
-}
-
-QString ReferralCardController::inviteTitle() const
-{
-    return localized(m_language, u"invite friends", u"邀请朋友");
-}
-
-QString ReferralCardController::inviteSubtitle() const
-{
-    return localized(
-        m_language,
-        u"give $5, get $5. share your code with up to 2 friends. your $5 lands when both have joined.",
-        u"送 5 美元，得 5 美元。最多分享给 2 位朋友。两人都加入后，你的 $5 就到账。");
-}
-
-QString ReferralCardController::codeLabel() const
-{
-    return localized(m_language, u"your code", u"你的邀请码");
-}
-
-QString ReferralCardController::progressLabel() const
-{
-    return localized(m_language, u"progress", u"进度");
-}
-
-QString ReferralCardController::loadingText() const
-{
-    return localized(m_language, u"loading…", u"加载中…");
-}
-
-QString ReferralCardController::redeemTitle() const
-{
-    return localized(m_language, u"redeem a code", u"兑换邀请码");
-}
-
-QString ReferralCardController::redeemSubtitle() const
-{
-    return localized(
-        m_language, u"got a friend's code? enter it here for $5 off your next invoice. one code per account.",
-        u"拿到朋友的邀请码？输入即可在下次账单减免 $5。每个账号只能使用一次。");
-}
-
-QString ReferralCardController::codePlaceholder() const
-{
-    return localized(m_language, u"enter code", u"输入邀请码");
+    const ReferralTexts shown = texts();
+    return m_isRedeeming ? shown.redeeming : shown.redeem;
 }
 
 void ReferralCardController::setStatus(std::optional<ReferralStatus> status)

@@ -7,6 +7,7 @@
 #include "Core/Concurrency/Job.h"
 #include "Core/Device/DeviceIdentityService.h"
 #include "UI/Desktop/Clipboard.h"
+#include "UI/Referral/ReferralTexts.h"
 #include "UI/Shared/CopyConfirmation.h"
 
 #include <QObject>
@@ -55,15 +56,8 @@ class ReferralCardController final : public QObject
     Q_PROPERTY(QString redeemError READ redeemError NOTIFY redeemErrorChanged)
     Q_PROPERTY(QString redeemButtonLabel READ redeemButtonLabel NOTIFY labelsChanged)
 
-    // Fixed labels in the current language.
-    Q_PROPERTY(QString inviteTitle READ inviteTitle NOTIFY languageChanged)
-    Q_PROPERTY(QString inviteSubtitle READ inviteSubtitle NOTIFY languageChanged)
-    Q_PROPERTY(QString codeLabel READ codeLabel NOTIFY languageChanged)
-    Q_PROPERTY(QString progressLabel READ progressLabel NOTIFY languageChanged)
-    Q_PROPERTY(QString loadingText READ loadingText NOTIFY languageChanged)
-    Q_PROPERTY(QString redeemTitle READ redeemTitle NOTIFY languageChanged)
-    Q_PROPERTY(QString redeemSubtitle READ redeemSubtitle NOTIFY languageChanged)
-    Q_PROPERTY(QString codePlaceholder READ codePlaceholder NOTIFY languageChanged)
+    // The fixed texts, in the current language.
+    Q_PROPERTY(ReferralTexts texts READ texts NOTIFY languageChanged)
 
 public:
     // Starts the first load (on the next event-loop turn) when a token is stored, and a new one at every
@@ -106,14 +100,7 @@ public:
     QString redeemError() const { return m_redeemError.value_or(QString()); }
     QString redeemButtonLabel() const;
 
-    QString inviteTitle() const;
-    QString inviteSubtitle() const;
-    QString codeLabel() const;
-    QString progressLabel() const;
-    QString loadingText() const;
-    QString redeemTitle() const;
-    QString redeemSubtitle() const;
-    QString codePlaceholder() const;
+    ReferralTexts texts() const { return ReferralTexts::in(m_language); }
 
 signals:
     void languageChanged();

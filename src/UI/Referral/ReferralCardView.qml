@@ -38,20 +38,20 @@ Column {
     QVSection {
         objectName: "inviteSection"
         width: root.width
-        title: root.controller.inviteTitle
-        subtitle: root.controller.inviteSubtitle
+        title: root.controller.texts.inviteTitle
+        subtitle: root.controller.texts.inviteSubtitle
 
         QVLabeledRow {
             objectName: "referralCodeRow"
             visible: root.controller.hasCode
-            label: root.controller.codeLabel
+            label: root.controller.texts.codeLabel
             value: root.controller.code
             monospaced: true
         }
         QVLabeledRow {
             objectName: "referralProgressRow"
             visible: root.controller.hasStatus
-            label: root.controller.progressLabel
+            label: root.controller.texts.progressLabel
             value: root.controller.slotsLine
         }
         Item {
@@ -118,7 +118,7 @@ Column {
         QVText {
             objectName: "referralLoading"
             visible: root.controller.showsLoading
-            text: root.controller.loadingText
+            text: root.controller.texts.loadingText
             color: Theme.color.muted3
             font.pixelSize: 12
         }
@@ -127,8 +127,8 @@ Column {
     QVSection {
         objectName: "redeemSection"
         width: root.width
-        title: root.controller.redeemTitle
-        subtitle: root.controller.redeemSubtitle
+        title: root.controller.texts.redeemTitle
+        subtitle: root.controller.texts.redeemSubtitle
 
         Item {
             height: Math.max(codeField.implicitHeight, redeemButton.implicitHeight)
@@ -136,7 +136,7 @@ Column {
             QVTextFieldStyle {
                 id: codeField
                 objectName: "redeemCodeField"
-                caption: root.controller.redeemTitle
+                caption: root.controller.texts.redeemTitle
                 anchors.left: parent.left
                 anchors.right: redeemButton.left
                 anchors.rightMargin: 8
@@ -150,7 +150,7 @@ Column {
                 font.family: Theme.monospaceFamily
                 opacity: enabled ? 1 : 0.5
                 enabled: !root.controller.isRedeeming
-                placeholderText: root.controller.codePlaceholder
+                placeholderText: root.controller.texts.codePlaceholder
                 text: root.controller.redeemCode
                 // The controller upper-cases what was typed and the binding above shows it; the caret
                 // stays where the person left it.

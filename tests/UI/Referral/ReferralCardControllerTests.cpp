@@ -67,7 +67,7 @@ TEST_F(ReferralCardControllerTest, LoadsTheStatusForTheStoredTokenAndThisDevice)
     card->setLanguageRawValue(QStringLiteral("chinese"));
     EXPECT_EQ(texts.count(), 1);
     EXPECT_EQ(card->slotsLine(), "1 / 2 已注册。两人都加入后你就得到 $5。");
-    EXPECT_EQ(card->inviteTitle(), "邀请朋友");
+    EXPECT_EQ(card->texts().inviteTitle, "邀请朋友");
 }
 
 TEST_F(ReferralCardControllerTest, WithoutATokenNothingIsRequestedAndLoadingShows)
@@ -77,7 +77,7 @@ TEST_F(ReferralCardControllerTest, WithoutATokenNothingIsRequestedAndLoadingShow
     EXPECT_TRUE(api->referrals.calls.isEmpty());
     EXPECT_FALSE(card->isLoading());
     EXPECT_TRUE(card->showsLoading());
-    EXPECT_EQ(card->loadingText(), "loading…");
+    EXPECT_EQ(card->texts().loadingText, "loading…");
 
     // A store that cannot be read counts as no token; redeeming sends nothing either.
     store->inner().saveString(QStringLiteral("tok-A"), service, KeychainStore::Account::accessToken);
@@ -327,7 +327,7 @@ TEST_F(ReferralCardControllerTest, BindingsFollowEveryValueTheyShow)
     QQmlComponent component(&engine);
     component.setData(R"(import QtQml
         QtObject {
-            property string shown: [card.slotsLine, card.inviteTitle, card.copyLinkLabel, card.redeemButtonLabel,
+            property string shown: [card.slotsLine, card.texts.inviteTitle, card.copyLinkLabel, card.redeemButtonLabel,
                                     card.canRedeem, card.shareURL].join("|")
         })",
                       QUrl());

@@ -1,0 +1,8 @@
+#include "UI/BugReport/BugReportTexts.h"
+
+#include "UI/Fixtures/TextTableChecks.h"
+
+TEST(BugReportTexts, EveryTextIsThereInBothLanguages)
+{
+    expectEveryTextInBothLanguages<BugReportTexts>();
+}

@@ -1,0 +1,8 @@
+#include "UI/Referral/ReferralTexts.h"
+
+#include "UI/Fixtures/TextTableChecks.h"
+
+TEST(ReferralTexts, EveryTextIsThereInBothLanguages)
+{
+    expectEveryTextInBothLanguages<ReferralTexts>();
+}
