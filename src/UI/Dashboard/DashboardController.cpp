@@ -3,7 +3,6 @@
 #include "App/AppState.h"
 #include "Core/Network/ServerPing.h"
 #include "UI/Dashboard/DashboardSnapshotSource.h"
-#include "UI/Dashboard/SignOutConfirmation.h"
 #include "UI/Shared/ViewServices.h"
 
 #include <QMetaEnum>
@@ -89,8 +88,6 @@ void DashboardController::refreshSnapshot()
     publish(this, m_subscriptionCard,
             ::subscriptionCard(m_snapshot.subscription, language, m_snapshot.didAttemptDashboardLoad, true),
             &DashboardController::subscriptionCardChanged);
-    publish(this, m_signOutMessage, signOutConfirmationMessage(language),
-            &DashboardController::signOutMessageChanged);
     publish(this, m_texts, DashboardTexts::in(language), &DashboardController::textsChanged);
     refreshStatusCard();
     refreshLeakBadge();

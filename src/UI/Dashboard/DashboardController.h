@@ -43,7 +43,6 @@ class DashboardController : public QObject
     // The rail's entries in order, in the sidebar's item form; "command" is the action's name
     // ("dashboard", "servers", ..., "signOut"; "none" for the divider).
     Q_PROPERTY(QVariantList sidebarEntries READ sidebarEntryList NOTIFY sidebarEntriesChanged)
-    Q_PROPERTY(QString signOutMessage READ signOutMessage NOTIFY signOutMessageChanged)
     // The fixed texts, in the interface language in force.
     Q_PROPERTY(DashboardTexts texts READ texts NOTIFY textsChanged)
 
@@ -68,7 +67,6 @@ public:
     QString subscriptionForm() const;
     const QList<SidebarEntry> &sidebarEntries() const { return m_sidebarEntries; }
     QVariantList sidebarEntryList() const;
-    const QString &signOutMessage() const { return m_signOutMessage; }
     const DashboardTexts &texts() const { return m_texts; }
 
 signals:
@@ -83,7 +81,6 @@ signals:
     void leakBadgeChanged();
     void subscriptionCardChanged();
     void sidebarEntriesChanged();
-    void signOutMessageChanged();
     void textsChanged();
 
 private:
@@ -102,7 +99,6 @@ private:
     LeakBadge m_leakBadge;
     SubscriptionCard m_subscriptionCard;
     QList<SidebarEntry> m_sidebarEntries;
-    QString m_signOutMessage;
     DashboardTexts m_texts;
     ElapsedTicker m_since;
 };

@@ -16,6 +16,7 @@ struct DashboardTexts
     Q_PROPERTY(QString diagnosticsTitle MEMBER diagnosticsTitle CONSTANT)
     Q_PROPERTY(QString serversTitle MEMBER serversTitle CONSTANT)
     Q_PROPERTY(QString signOutTitle MEMBER signOutTitle CONSTANT)
+    Q_PROPERTY(QString signOutMessage MEMBER signOutMessage CONSTANT)
     Q_PROPERTY(QString signOutCancel MEMBER signOutCancel CONSTANT)
     Q_PROPERTY(QString signOutConfirm MEMBER signOutConfirm CONSTANT)
     Q_PROPERTY(QString serverCaption MEMBER serverCaption CONSTANT)
@@ -25,6 +26,7 @@ public:
     QString diagnosticsTitle;
     QString serversTitle;
     QString signOutTitle;
+    QString signOutMessage;
     QString signOutCancel;
     QString signOutConfirm;
     QString serverCaption;

@@ -159,7 +159,7 @@ Rectangle {
                 objectName: "signOutCard"
                 language: AppState.language
                 title: controller.texts.signOutTitle
-                message: controller.signOutMessage
+                message: controller.texts.signOutMessage
                 cancelText: controller.texts.signOutCancel
                 confirmText: controller.texts.signOutConfirm
                 onCancel: root.showSignOutConfirmation = false
