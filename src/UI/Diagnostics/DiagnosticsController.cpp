@@ -24,6 +24,16 @@ DiagnosticsInput DiagnosticsController::input() const
     return m_input ? m_input() : DiagnosticsInput{};
 }
 
+AppLanguage DiagnosticsController::currentLanguage() const
+{
+    // The facts that just failed to be read may fail again: the message still shows, in the system's.
+    try {
+        return input().language;
+    } catch (...) {
+        return AppLanguage::system;
+    }
+}
+
 void DiagnosticsController::copyReport()
 {
     m_clipboard.setText(DiagnosticsReport::build(input()));
@@ -41,7 +51,7 @@ void DiagnosticsController::exportReport()
     };
     const auto done = [this, facts](const DiagnosticsExport::Outcome &outcome) {
         // The language of the moment the export ends, as every other text.
-        const AppLanguage language = *facts ? (*facts)->language : input().language;
+        const AppLanguage language = *facts ? (*facts)->language : currentLanguage();
         switch (outcome.kind) {
         case DiagnosticsExport::Outcome::Kind::cancelled:
             return;

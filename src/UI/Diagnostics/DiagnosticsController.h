@@ -50,6 +50,8 @@ protected:
     DiagnosticsInput input() const;
 
 private:
+    // The facts' language of this moment, for a message told when the facts could not be read.
+    AppLanguage currentLanguage() const;
     void setExportMessage(const QString &message);
 
     InputProvider m_input;

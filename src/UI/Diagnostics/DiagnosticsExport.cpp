@@ -16,13 +16,15 @@ QString proposedFileName(Clock::WallTime now)
 
 namespace {
 
-Outcome writeReport(const QString &path, const QString &report)
+// Building the report is part of the export: its failure is told as a failed write is, and nothing is
+// written.
+Outcome writeReport(const QString &path, const std::function<QString()> &report)
 {
     try {
+        const QByteArray bytes = report().toUtf8();
         const QString temporaryPrefix =
             QLatin1Char('.') + QFileInfo(path).fileName() + QStringLiteral(".tmp.");
-        SecureFile::writeAtomically(path, report.toUtf8(), temporaryPrefix,
-                                    SecureFile::Permissions::standard);
+        SecureFile::writeAtomically(path, bytes, temporaryPrefix, SecureFile::Permissions::standard);
         return {Outcome::Kind::written, nullptr};
     } catch (...) {
         return {Outcome::Kind::failed, std::current_exception()};
@@ -40,7 +42,7 @@ void run(SaveDialog &dialog, QObject &asker, const Clock &clock, std::function<Q
             if (!guard) {
                 return;
             }
-            done(path && !path->isEmpty() ? writeReport(*path, report()) : Outcome{});
+            done(path && !path->isEmpty() ? writeReport(*path, report) : Outcome{});
         });
 }
 

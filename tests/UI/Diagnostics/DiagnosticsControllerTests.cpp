@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ class DiagnosticsControllerTest : public ::testing::Test
 protected:
     DiagnosticsInput facts() const
     {
+        if (factsFail > 0) {
+            --factsFail;
+            throw std::runtime_error("Log Unreadable");
+        }
         DiagnosticsInput in;
         in.language = language;
         in.generatedAt = clock.wallNow();
@@ -37,6 +42,8 @@ protected:
     QString report() const { return DiagnosticsReport::build(facts()); }
 
     AppLanguage language = AppLanguage::english;
+    // How many of the next reads of the facts fail.
+    mutable int factsFail = 0;
     VirtualClock clock;
     FakeClipboard clipboard;
     FakeSaveDialog dialog;
@@ -111,6 +118,42 @@ TEST_F(DiagnosticsControllerTest, FailedExportShowsWhyAndLeavesTheChosenFileAsIt
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"not-a-folder", "taken.txt"}));
     EXPECT_TRUE(QDir(folder.filePath(QStringLiteral("taken.txt/inside"))).exists());
+}
+
+// The report is built when the dialog answers, long after the press: its failure is the export's, told
+// as a failed write is, with nothing written and nothing thrown through the dialog's answer.
+TEST_F(DiagnosticsControllerTest, AReportThatCannotBeBuiltFailsTheExportAndWritesNothing)
+{
+    dialog.deferring = true;
+    dialog.answer = folder.filePath(QStringLiteral("report.txt"));
+    struct Case
+    {
+        AppLanguage language;
+        int failingReads;
+        const char *expected;
+    };
+    // The second read is the message's language: the failed facts may fail again.
+    const Case cases[] = {
+        {AppLanguage::english, 1, "export failed: log unreadable"},
+        {AppLanguage::chinese, 1, "导出失败：Log Unreadable"},
+        {AppLanguage::english, 2, "export failed: log unreadable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.failingReads);
+        language = c.language;
+        controller.exportReport();
+        factsFail = c.failingReads;
+        EXPECT_NO_THROW(dialog.answerPending());
+        if (c.failingReads == 1) {
+            EXPECT_EQ(controller.exportMessage(), QString::fromUtf8(c.expected));
+        } else {
+            EXPECT_TRUE(controller.exportMessage().endsWith(QStringLiteral("log unreadable")) ||
+                        controller.exportMessage().endsWith(QStringLiteral("Log Unreadable")));
+        }
+        factsFail = 0;
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST_F(DiagnosticsControllerTest, ReadOnlyFolderFailsTheExport)

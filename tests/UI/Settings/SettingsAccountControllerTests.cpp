@@ -5,9 +5,14 @@
 #include "support/FailingKeychainStore.h"
 #include "support/VirtualClock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -36,7 +41,13 @@ protected:
                     ++signOuts;
                     co_return;
                 },
-                [] { return DiagnosticsInput{}; }, [this] { return language; }};
+                [this] {
+                    if (factsFail) {
+                        throw std::runtime_error("Log Unreadable");
+                    }
+                    return DiagnosticsInput{};
+                },
+                [this] { return language; }};
     }
 
     std::shared_ptr<FailingKeychainStore> keychain = std::make_shared<FailingKeychainStore>();
@@ -44,6 +55,7 @@ protected:
         std::make_shared<DeviceIdentityService>(keychain, service, QStringLiteral("device.id"));
     int signOuts = 0;
     AppLanguage language = AppLanguage::english;
+    bool factsFail = false;
     VirtualClock clock;
     FakeSaveDialog dialog;
     SettingsAccountController controller{services(), clock, dialog};
@@ -162,6 +174,26 @@ TEST_F(SettingsAccountControllerTest, ExportReportsItsOutcomeInTheMessageLine)
     controller.handleExport();
     EXPECT_EQ(controller.accountMessage(), "诊断已导出。");
     EXPECT_TRUE(dialog.proposedNames.first().startsWith("quorvane-diagnostics-"));
+}
+
+// The report is built when the dialog answers: a failure to build it is the export's, and nothing is written.
+TEST_F(SettingsAccountControllerTest, AReportThatCannotBeBuiltFailsTheExport)
+{
+    QTemporaryDir folder;
+    dialog.deferring = true;
+    dialog.answer = folder.filePath(QStringLiteral("report.txt"));
+    factsFail = true;
+    for (const auto &[lang, expected] :
+         {std::pair{AppLanguage::english, "couldn't export diagnostics: log unreadable"},
+          std::pair{AppLanguage::chinese, "无法导出诊断：Log Unreadable"}}) {
+        language = lang;
+        controller.handleExport();
+        EXPECT_NO_THROW(dialog.answerPending());
+        EXPECT_EQ(controller.accountMessage(), QString::fromUtf8(expected));
+    }
+    EXPECT_FALSE(QFile::exists(*dialog.answer));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 } // namespace
