@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,6 +21,20 @@ constexpr std::array handledSignals{SIGINT, SIGTERM, SIGHUP};
 // Written by the handler, which may run at any moment on any thread.
 volatile std::sig_atomic_t writeEnd = -1;
 std::array<struct sigaction, handledSignals.size()> previousActions{};
+// Which of the handled signals have our handler; the others kept the disposition they started with.
+std::array<bool, handledSignals.size()> installed{};
+
+// A hang-up or interrupt ignored by whoever started us stays ignored: nohup and the background jobs of a
+// non-interactive shell rely on it. A request to terminate is always handled.
+bool keepsItsDisposition(int signalNumber)
+{
+    if (signalNumber == SIGTERM) {
+        return false;
+    }
+    struct sigaction current
+    {};
+    return ::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 
 void onSignal(int signalNumber)
 {
@@ -54,7 +69,8 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
-        ::sigaction(handledSignals[i], &action, &previousActions[i]);
+        installed[i] = !keepsItsDisposition(handledSignals[i]) &&
+                       ::sigaction(handledSignals[i], &action, &previousActions[i]) == 0;
     }
 }
 
@@ -64,7 +80,9 @@ TerminationSignals::~TerminationSignals()
         return;
     }
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
-        ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+        if (std::exchange(installed[i], false)) {
+            ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+        }
     }
     delete m_notifier;
     const int ownWriteEnd = writeEnd;

@@ -6,7 +6,8 @@ class QSocketNotifier;
 
 // SIGINT, SIGTERM and SIGHUP delivered on the event loop of the thread that made the object. The handler only
 // writes the signal's number into a socket pair; a notifier reads it there, where anything may be done.
-// One object at a time holds the handlers; its destruction puts the previous ones back.
+// One object at a time holds the handlers; its destruction puts the previous ones back. SIGINT and SIGHUP
+// that were ignored when the object was made stay ignored.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT

@@ -248,4 +248,48 @@ TEST(TerminationSignalsTest, OneWatcherAtATimeAndThePreviousHandlersComeBack)
     EXPECT_TRUE(again.isActive());
 }
 
+// A hang-up or interrupt that was ignored at start stays ignored (nohup, a background job of a script);
+// a request to terminate is handled whatever it was.
+TEST(TerminationSignalsTest, SignalsIgnoredAtStartStayIgnoredButTerminationIsAlwaysHandled)
+{
+    struct Case
+    {
+        int ignoredAtStart;
+        QList<int> expected;
+    };
+    const Case cases[] = {
+        {SIGHUP, {SIGTERM}},
+        {SIGINT, {SIGTERM}},
+        {SIGTERM, {SIGTERM}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ignoredAtStart);
+        struct sigaction ignore
+        {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction original
+        {};
+        ASSERT_EQ(::sigaction(c.ignoredAtStart, &ignore, &original), 0);
+        {
+            TerminationSignals watcher;
+            ASSERT_TRUE(watcher.isActive());
+            QList<int> received;
+            QObject::connect(&watcher, &TerminationSignals::received,
+                             [&received](int number) { received.append(number); });
+            // Delivered before raise returns: SIGTERM comes last, so once it is read, all were.
+            std::raise(c.ignoredAtStart);
+            if (c.ignoredAtStart != SIGTERM) {
+                std::raise(SIGTERM);
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&received] { return received.contains(SIGTERM); }, 5000));
+            EXPECT_EQ(received, c.expected);
+        }
+        struct sigaction after
+        {};
+        ::sigaction(c.ignoredAtStart, &original, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN) << "the disposition it started with is back";
+    }
+}
+
 } // namespace
