@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -12,7 +13,10 @@
 #include <QLoggingCategory>
 #include <QThread>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -39,8 +43,11 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &dataFolder, QObject *par
 SingleInstanceGuard::~SingleInstanceGuard()
 {
     // The server removes its socket file before the lock goes, so a later launch never finds a lock-free
-    // key with our socket still on it.
+    // key with our socket still on it; it reaches the file through the folder's descriptor.
     delete m_server;
+    if (m_folderDescriptor != -1) {
+        ::close(m_folderDescriptor);
+    }
 }
 
 QString SingleInstanceGuard::lockPath() const
@@ -60,13 +67,18 @@ SingleInstanceGuard::Claim SingleInstanceGuard::claim()
     if (const auto problem = OwnEntry::problem(m_folder, OwnEntry::Kind::folder, user)) {
         return refuse(*problem);
     }
+    m_folderDescriptor =
+        ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_folderDescriptor == -1) {
+        return refuse(QStringLiteral("cannot open ") + m_folder);
+    }
 
     m_lock = std::make_unique<QLockFile>(lockPath());
     // Stale only when its owner has died; a live client may hold it for weeks.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
-        listen();
-        return Claim::first;
+        // Without its socket a later launch could neither reach this client nor tell it is there.
+        return listen() ? Claim::first : refuse(QStringLiteral("cannot listen on ") + m_socketPath);
     }
     const QLockFile::LockError error = m_lock->error();
     m_lock.reset();
@@ -82,15 +94,23 @@ SingleInstanceGuard::Claim SingleInstanceGuard::refuse(const QString &reason)
     return Claim::refused;
 }
 
+QString SingleInstanceGuard::socketAddress() const
+{
+    // A socket address holds about 100 bytes; a long home folder alone can pass that.
+    return QStringLiteral("/proc/self/fd/%1/").arg(m_folderDescriptor) + socketName;
+}
+
 bool SingleInstanceGuard::listen()
 {
     // Whatever socket file is left there belongs to a client that has gone: the lock was free.
-    QLocalServer::removeServer(m_socketPath);
+    QLocalServer::removeServer(socketAddress());
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstanceGuard::onConnection);
-    if (!m_server->listen(m_socketPath)) {
+    if (!m_server->listen(socketAddress())) {
         qCWarning(lcInstance) << "cannot listen on" << m_socketPath << ":" << m_server->errorString();
+        delete std::exchange(m_server, nullptr);
+        m_lock.reset();
         return false;
     }
     return true;
@@ -107,7 +127,7 @@ SingleInstanceGuard::Claim SingleInstanceGuard::askFirstToShow()
             if (const auto problem = OwnEntry::problem(m_socketPath, OwnEntry::Kind::socket, ::getuid())) {
                 return refuse(*problem);
             }
-            socket.connectToServer(m_socketPath);
+            socket.connectToServer(socketAddress());
             if (socket.waitForConnected(connectTimeoutMs)) {
                 break;
             }

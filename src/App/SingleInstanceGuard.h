@@ -14,7 +14,9 @@ class QLockFile;
 // itself; a later one asks it to show its window and leaves. So whoever shares the data folder meets the
 // same lock whatever its working folder or environment, and a demo run or a test, with a folder of its
 // own, never hands over to the user's own client. The folder must be the user's own and closed to others:
-// the guard checks it rather than trust a runtime folder the desktop may have set up wrongly.
+// the guard checks it rather than trust a runtime folder the desktop may have set up wrongly. The socket is
+// reached through a descriptor of the folder, so that a folder path longer than a socket address allows
+// still works.
 class SingleInstanceGuard final : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,8 @@ signals:
 
 private:
     Claim refuse(const QString &reason);
+    // The socket's name as listened and connected to: short whatever the folder's path.
+    QString socketAddress() const;
     bool listen();
     Claim askFirstToShow();
     void onConnection();
@@ -58,6 +62,8 @@ private:
     QString m_folder;
     QString m_socketPath;
     QString m_refusal;
+    // The data folder, held open while the guard may listen or connect there.
+    int m_folderDescriptor = -1;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
 };

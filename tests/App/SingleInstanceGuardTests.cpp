@@ -75,6 +75,22 @@ TEST_F(SingleInstanceGuardTests, ASecondLaunchAsksTheFirstToShowItsWindow)
     EXPECT_EQ(openToOthers(first.socketPath()), QFile::Permissions());
 }
 
+// A long home folder can make the socket's path longer than a socket address holds.
+TEST_F(SingleInstanceGuardTests, ADataFolderLongerThanASocketAddressStillMeetsTheFirstClient)
+{
+    const QString folder = data.filePath(QString(120, QLatin1Char('l')) + QStringLiteral("/client"));
+    ASSERT_GT(QFile::encodeName(folder).size(), static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)));
+    SingleInstanceGuard first(folder);
+    QSignalSpy shown(&first, &SingleInstanceGuard::showRequested);
+    ASSERT_EQ(first.claim(), Claim::first) << first.refusal().toStdString();
+    EXPECT_TRUE(QFileInfo(first.socketPath()).exists()) << "the socket sits in the data folder itself";
+
+    SingleInstanceGuard second(folder);
+    EXPECT_EQ(second.claim(), Claim::handedOver);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(openToOthers(first.socketPath()), QFile::Permissions());
+}
+
 TEST_F(SingleInstanceGuardTests, AnotherDataFolderIsAnotherClient)
 {
     SingleInstanceGuard own(dataFolder("client"));
