@@ -42,7 +42,9 @@ void DesktopSaveDialog::configure(QFileDialog &dialog, const QString &proposedNa
 {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setMimeTypeFilters({QStringLiteral("text/plain")});
+    // Not the plain-text type's filter: it also offers whatever the system files under that type ("*.asc",
+    // "*,v"), where a report has no business.
+    dialog.setNameFilter(QStringLiteral("*.txt"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists()) {
