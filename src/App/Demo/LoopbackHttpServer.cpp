@@ -45,7 +45,11 @@ QString LoopbackHttpServer::baseURL() const
 void LoopbackHttpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_pending.insert(socket, {});
+        // Qt stops taking from the system what is not read, so the peer's sending is held back there.
+        socket->setReadBufferSize(maxHeadBytes);
         QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { serve(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pending.remove(socket);
             socket->deleteLater();
@@ -53,19 +57,30 @@ void LoopbackHttpServer::accept()
     }
 }
 
+// Answers the requests in turn, reading more only while the answers so far are being taken.
 void LoopbackHttpServer::serve(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_pending[socket];
-    buffer += socket->readAll();
-    // Only bodiless requests come here: each head ends a request.
-    for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
-        const QByteArray head = buffer.left(end);
-        buffer.remove(0, end + 4);
-        answer(socket, head);
+    const auto pending = m_pending.find(socket);
+    if (pending == m_pending.end()) {
+        return;
     }
-    if (buffer.size() > maxHeadBytes) {
-        m_pending.remove(socket);
-        socket->abort();
+    QByteArray &buffer = *pending;
+    while (socket->bytesToWrite() < maxUnsentBytes) {
+        // Only bodiless requests come here: each head ends a request.
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray head = buffer.left(end);
+            buffer.remove(0, end + 4);
+            answer(socket, head);
+        } else if (buffer.size() > maxHeadBytes) {
+            m_pending.erase(pending);
+            socket->abort();
+            return;
+        } else if (socket->bytesAvailable() > 0) {
+            buffer += socket->readAll();
+        } else {
+            return;
+        }
     }
 }
 

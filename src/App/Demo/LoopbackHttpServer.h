@@ -35,6 +35,9 @@ public:
 
     // A request head longer than this is no request of ours: the connection is closed.
     static constexpr qsizetype maxHeadBytes = 16 * 1024;
+    // While this much of a connection's answers waits to be sent, its further requests are left unread:
+    // a peer that sends and does not read cannot make the server buffer without end.
+    static constexpr qint64 maxUnsentBytes = 64 * 1024;
 
     explicit LoopbackHttpServer(Answerer answerer, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
@@ -45,12 +48,14 @@ public:
     QString baseURL() const;
 
 private:
+    friend class LoopbackHttpServerTestAccess;
+
     void accept();
     void serve(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QByteArray &head);
 
     Answerer m_answerer;
-    // Each connection's unanswered bytes; ahead of the server, whose connections end with it.
+    // Each open connection's unanswered bytes; ahead of the server, whose connections end with it.
     QHash<QTcpSocket *, QByteArray> m_pending;
     QTcpServer m_server;
 };
