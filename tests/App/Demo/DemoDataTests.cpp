@@ -1,0 +1,48 @@
+#include "App/AppStateHarness.h"
+#include "Core/API/MockAPIClient.h"
+#include "UI/Shared/SupportControllers.h"
+
+namespace {
+
+// The demo's simulated service on virtual time, signed in, over the simulated connection or, for comparison,
+// the real one on the fake tunnel system.
+class DemoDataTest : public AppStateFixture
+{
+protected:
+    void makeDemoState(bool simulatedConnection)
+    {
+        storeSession();
+        auto env = std::make_unique<AppEnvironment>(store, nullptr, std::make_shared<MockAPIClient>(clock),
+                                                    nullptr, std::nullopt, simulatedConnection, settings);
+        state = std::make_unique<AppState>(std::move(env), fakeServices());
+    }
+
+    // The card as the settings screen makes it, in a view of its own, once its status has loaded.
+    struct OpenCard
+    {
+        std::unique_ptr<QObject> view = std::make_unique<QObject>();
+        ReferralCardController *card = nullptr;
+    };
+    OpenCard openReferralCard()
+    {
+        OpenCard opened;
+        opened.card = SupportControllers::makeReferralCard(*state, opened.view.get());
+        EXPECT_TRUE(stepUntil([&] { return opened.card->hasStatus(); }));
+        return opened;
+    }
+};
+
+} // namespace
+
+TEST_F(DemoDataTest, TheReferralCardShowsTheSameCodeAndLinkAtEveryOpening)
+{
+    makeDemoState(true);
+    std::vector<std::pair<QString, QString>> shown;
+    for (int opening = 0; opening < 2; ++opening) {
+        const OpenCard opened = openReferralCard();
+        shown.emplace_back(opened.card->code(), opened.card->shareURL());
+    }
+    EXPECT_EQ(shown[0].first, "QV-DEMO");
+    EXPECT_TRUE(shown[0].second.endsWith(QStringLiteral("/?ref=QV-DEMO"))) << shown[0].second.toStdString();
+    EXPECT_EQ(shown[1], shown[0]);
+}
