@@ -1,5 +1,6 @@
 #include "App/AppStateHarness.h"
 #include "Core/API/MockAPIClient.h"
+#include "UI/Referral/ReferralTexts.h"
 #include "UI/Shared/SupportControllers.h"
 
 namespace {
@@ -45,4 +46,28 @@ TEST_F(DemoDataTest, TheReferralCardShowsTheSameCodeAndLinkAtEveryOpening)
     EXPECT_EQ(shown[0].first, "QV-DEMO");
     EXPECT_TRUE(shown[0].second.endsWith(QStringLiteral("/?ref=QV-DEMO"))) << shown[0].second.toStdString();
     EXPECT_EQ(shown[1], shown[0]);
+}
+
+TEST_F(DemoDataTest, TheReferralFiguresKeepToTheCardsCaption)
+{
+    makeDemoState(true);
+    const OpenCard opened = openReferralCard();
+    ASSERT_TRUE(opened.card->status());
+    const ReferralStatus &status = *opened.card->status();
+
+    // The caption's "up to N friends" and "$D" a side, in both languages.
+    const QString english = ReferralTexts::in(AppLanguage::english).inviteSubtitle;
+    const QString chinese = ReferralTexts::in(AppLanguage::chinese).inviteSubtitle;
+    EXPECT_TRUE(english.contains(QStringLiteral("up to %1 friends").arg(status.maxUses)))
+        << english.toStdString();
+    EXPECT_TRUE(english.contains(QStringLiteral("give $%1, get $%1").arg(status.dollarsPerSide)));
+    EXPECT_TRUE(chinese.contains(QString::fromUtf8("最多分享给 %1 位朋友").arg(status.maxUses)));
+    EXPECT_TRUE(chinese.contains(QString::fromUtf8("送 %1 美元，得 %1 美元").arg(status.dollarsPerSide)));
+
+    // The progress line counts within that limit, and no credit has landed before every friend joined.
+    EXPECT_LE(status.converted, status.signups);
+    EXPECT_EQ(status.signups + status.slotsRemaining, status.maxUses);
+    EXPECT_TRUE(!status.payoutCreditedAt || status.converted == status.maxUses);
+    EXPECT_TRUE(opened.card->slotsLine().startsWith(
+        QStringLiteral("%1 of %2 signed up").arg(status.signups).arg(status.maxUses)));
 }
