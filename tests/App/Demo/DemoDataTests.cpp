@@ -1,5 +1,7 @@
 #include "App/AppStateHarness.h"
 #include "Core/API/MockAPIClient.h"
+#include "UI/Diagnostics/AppStateDiagnostics.h"
+#include "UI/Diagnostics/DiagnosticsReport.h"
 #include "UI/Referral/ReferralTexts.h"
 #include "UI/Shared/SupportControllers.h"
 
@@ -30,6 +32,22 @@ protected:
         opened.card = SupportControllers::makeReferralCard(*state, opened.view.get());
         EXPECT_TRUE(stepUntil([&] { return opened.card->hasStatus(); }));
         return opened;
+    }
+
+    // The diagnostics report's tunnel line, in English and in Chinese.
+    QStringList tunnelLines()
+    {
+        QStringList lines;
+        for (const char *language : {"english", "chinese"}) {
+            state->setAppLanguageRaw(QString::fromLatin1(language));
+            const QString report = DiagnosticsReport::build(diagnosticsInputOf(state.get())());
+            for (const QString &row : report.split(QLatin1Char('\n'))) {
+                if (row.startsWith(QStringLiteral("tunnel: "))) {
+                    lines << row;
+                }
+            }
+        }
+        return lines;
     }
 };
 
@@ -70,4 +88,30 @@ TEST_F(DemoDataTest, TheReferralFiguresKeepToTheCardsCaption)
     EXPECT_TRUE(!status.payoutCreditedAt || status.converted == status.maxUses);
     EXPECT_TRUE(opened.card->slotsLine().startsWith(
         QStringLiteral("%1 of %2 signed up").arg(status.signups).arg(status.maxUses)));
+}
+
+TEST_F(DemoDataTest, DiagnosticsShowTheTunnelAsARealConnectionDoes)
+{
+    // Before the first connection no profile is loaded; while connected and after it, the profile is.
+    const QStringList before{QStringLiteral("tunnel: not loaded"), QString::fromUtf8("tunnel: 未加载")};
+    const QStringList connected{QStringLiteral("tunnel: loaded · connected"),
+                                QString::fromUtf8("tunnel: 已加载 · 已连接")};
+    const QStringList after{QStringLiteral("tunnel: loaded · idle"),
+                            QString::fromUtf8("tunnel: 已加载 · 空闲")};
+    for (const bool simulated : {true, false}) {
+        SCOPED_TRACE(simulated ? "simulated connection" : "real connection");
+        makeDemoState(simulated);
+        EXPECT_EQ(tunnelLines(), before);
+
+        auto connecting = track(state->connection().connect(false));
+        ASSERT_TRUE(stepUntil([&] { return connecting->done(); }));
+        ASSERT_EQ(state->connectionState().kind(), Kind::connected);
+        EXPECT_EQ(tunnelLines(), connected);
+
+        auto disconnecting = track(state->connection().disconnect());
+        ASSERT_TRUE(stepUntil([&] { return disconnecting->done(); }));
+        EXPECT_EQ(tunnelLines(), after);
+        state.reset();
+        step(1s);
+    }
 }
