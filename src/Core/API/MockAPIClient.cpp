@@ -192,7 +192,8 @@ QCoro::Task<ReferralStatus> MockAPIClient::fetchReferralStatus(QString, QString,
 {
     auto waiting = prepare(std::move(stop));
     co_await waiting;
-    co_return mockReferralStatus;
+    // A copy: the field answers every later load too.
+    co_return ReferralStatus(mockReferralStatus);
 }
 
 QCoro::Task<ReferralRedeemResponse> MockAPIClient::redeemReferralCode(QString, QString, QString,

@@ -21,7 +21,8 @@ public:
     std::optional<APIError> failNextRequest;
     bool subscriptionExpired = false;
     bool deviceLimitReached = false;
-    ReferralStatus mockReferralStatus{QStringLiteral("QV-DEMO"), 3, 1, 5, 10, 9, std::nullopt};
+    // Within what the referral card's caption promises: $5 a side, up to 2 friends, paid once both joined.
+    ReferralStatus mockReferralStatus{QStringLiteral("QV-DEMO"), 1, 0, 5, 2, 1, std::nullopt};
     // When set, a redemption fails with this code as the service's 400 message.
     std::optional<ReferralRedeemError> mockRedeemError;
 

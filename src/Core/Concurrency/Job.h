@@ -10,6 +10,11 @@
 #include <memory>
 #include <stop_token>
 
+// QCoro 0.8's forwarding return_value() calls std::move on its argument, so `co_return x;` moves from x
+// whenever x is a non-const lvalue. Where x outlives the coroutine (a member, a field reached through a
+// pointer or a reference, a global, captured state) and is read again, return a copy instead:
+// `co_return ReferralStatus(m_status);`. Locals, temporaries and const values need nothing.
+
 void logUnobservedJobError(const std::exception_ptr &error);
 
 // A cancellable unit of asynchronous work, the counterpart of a structured task:

@@ -121,5 +121,6 @@ QCoro::Task<BoundedReply> readReplyWithin(QNetworkReply *reply, Clock &clock, Re
     auto finished = awaitReply(reply, std::move(token));
     co_await finished;
     read->drain();
-    co_return read->result;
+    // The body leaves the shared state, which the reply's handlers still hold but no longer read.
+    co_return std::move(read->result);
 }

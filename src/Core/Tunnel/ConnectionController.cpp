@@ -9,6 +9,38 @@
 #include "Core/Tunnel/VPNManagerService.h"
 #include "Platform/SettingsStore.h"
 
+namespace {
+
+// What the VPN manager reports along a real run: no profile until the first run installs one, then the
+// tunnel goes up while the state is connecting and stays up through a reconnect's wait, until it is stopped.
+TunnelStatus simulatedTunnelStatus(const ConnectionState &state, bool profileInstalled)
+{
+    if (!profileInstalled) {
+        return TunnelStatus::invalid;
+    }
+    switch (state.kind()) {
+    case ConnectionState::Kind::connecting:
+        return TunnelStatus::connecting;
+    case ConnectionState::Kind::connected:
+    case ConnectionState::Kind::reconnecting:
+        return TunnelStatus::connected;
+    case ConnectionState::Kind::disconnecting:
+        return TunnelStatus::disconnecting;
+    case ConnectionState::Kind::idle:
+    case ConnectionState::Kind::loggedOut:
+    case ConnectionState::Kind::helperRequired:
+    case ConnectionState::Kind::preparing:
+    case ConnectionState::Kind::downloadingConfig:
+    case ConnectionState::Kind::validatingConfig:
+    case ConnectionState::Kind::failed:
+    case ConnectionState::Kind::disconnected:
+        break;
+    }
+    return TunnelStatus::disconnected;
+}
+
+} // namespace
+
 ConnectionController::ConnectionController(AppEnvironment &env, VPNManagerService *vpnManager,
                                            NetworkMonitor *networkMonitor, PowerObserver *power,
                                            LogStore *logStore, bool simulated,
@@ -68,6 +100,14 @@ void ConnectionController::setState(const ConnectionState &state)
 void ConnectionController::log(LogLine::Source source, LogLine::Level level, const QString &message)
 {
     m_logStore->append(LogLine::make(source, level, SecretRedactor::redactString(message), m_clock));
+}
+
+TunnelStatus ConnectionController::tunnelStatus() const
+{
+    if (!m_forceSimulated) {
+        return m_vpnManager->status();
+    }
+    return simulatedTunnelStatus(m_state, m_simulatedProfileInstalled);
 }
 
 ConnectionMetadata ConnectionController::currentMetadata() const

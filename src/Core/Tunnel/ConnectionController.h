@@ -69,6 +69,9 @@ public:
     LogStore &logStore() const { return *m_logStore; }
     VPNManagerService &vpnManager() const { return *m_vpnManager; }
     LeakProbeService &leakProbe() const { return *m_leakProbe; }
+    // The tunnel's status as a real connection reports it: the VPN manager's, or for the simulated
+    // connection the status its tunnel would have. Every change of the latter comes with a state change.
+    TunnelStatus tunnelStatus() const;
 
     // Host of the server the user picked; the application state sets it after construction.
     PreferredServerHostProvider preferredServerHostProvider = [] { return std::optional<QString>(); };
@@ -178,6 +181,8 @@ private:
     std::int64_t m_reconnectGeneration = 0;
     std::optional<ConnectionMetadata> m_reconnectPreviousMetadata;
     const bool m_forceSimulated;
+    // Whether a simulated run has got as far as a real run gets once it has installed the tunnel's profile.
+    bool m_simulatedProfileInstalled = false;
     bool m_ownsStateMachine = false;
 
     Clock &m_clock;

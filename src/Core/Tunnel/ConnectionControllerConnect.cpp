@@ -211,6 +211,8 @@ QCoro::Task<void> ConnectionController::runSimulatedConnect(std::stop_token stop
             if (!self) {
                 co_return;
             }
+            // A real run has installed the tunnel's profile once it is past preparing.
+            m_simulatedProfileInstalled = true;
             setState(step.next);
         }
         auto last = sleepFor(m_clock, 400ms, stop);

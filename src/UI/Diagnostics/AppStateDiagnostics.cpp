@@ -15,8 +15,8 @@ DiagnosticsController::InputProvider diagnosticsInputOf(AppState *state)
             subscription = SubscriptionFacts::of(*state->subscription());
         }
         const ConnectionController &connection = state->connection();
-        return currentDiagnosticsInput(state->resolvedLanguage(), state->clock(),
-                                       connection.vpnManager().status(), state->connectionState(),
-                                       std::move(subscription), connection.logStore());
+        return currentDiagnosticsInput(state->resolvedLanguage(), state->clock(), connection.tunnelStatus(),
+                                       state->connectionState(), std::move(subscription),
+                                       connection.logStore());
     };
 }

@@ -24,7 +24,7 @@ struct DiagnosticsInput
     QString appVersion;
     // AppInfo::osVersion().
     QString osVersion;
-    // The VPN manager's status of the tunnel profile.
+    // The tunnel profile's status as the connection reports it (ConnectionController::tunnelStatus()).
     TunnelStatus tunnelStatus = TunnelStatus::invalid;
     ConnectionState connectionState;
     // nullopt while no subscription is loaded.

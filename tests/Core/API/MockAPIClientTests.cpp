@@ -208,6 +208,15 @@ TEST_F(MockAPIClientTests, FlagsSteerRegistrationSubscriptionAndRedemption)
     EXPECT_EQ(finish(api.fetchReferralStatus("t", "d")).get().code, "MINE");
 }
 
+TEST_F(MockAPIClientTests, EveryReferralLoadAnswersTheSameStatus)
+{
+    const ReferralStatus first = finish(api.fetchReferralStatus("t", "d")).get();
+    const ReferralStatus second = finish(api.fetchReferralStatus("t", "d")).get();
+    EXPECT_EQ(first.code, "QV-DEMO");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(api.mockReferralStatus, first);
+}
+
 TEST_F(MockAPIClientTests, CannedCatalogueAndConfigurationAreUsable)
 {
     const auto servers = finish(api.fetchServers("t", "d")).get();

@@ -132,16 +132,29 @@ TEST_F(ConnectionControllerTest, ASecondConnectWhileARunIsInFlightReturnsAtOnce)
 TEST_F(ConnectionControllerTest, SimulatedRunWalksTheStatesInOnePointOneSecondsWithoutTheTunnel)
 {
     makeController(true);
+    // Its tunnel status is the one a real run reports: no profile until it is installed while preparing.
+    EXPECT_EQ(controller->tunnelStatus(), TunnelStatus::invalid);
     auto outcome = startConnect();
-    const std::pair<Clock::Duration, Kind> timeline[] = {
-        {199ms, Kind::preparing},      {1ms, Kind::downloadingConfig}, {299ms, Kind::downloadingConfig},
-        {1ms, Kind::validatingConfig}, {200ms, Kind::connecting},      {399ms, Kind::connecting},
-        {1ms, Kind::connected},
+    struct Step
+    {
+        Clock::Duration advance;
+        Kind kind;
+        TunnelStatus tunnel;
     };
-    for (const auto &[advance, kind] : timeline) {
-        clock.advance(advance);
+    const Step timeline[] = {
+        {199ms, Kind::preparing, TunnelStatus::invalid},
+        {1ms, Kind::downloadingConfig, TunnelStatus::disconnected},
+        {299ms, Kind::downloadingConfig, TunnelStatus::disconnected},
+        {1ms, Kind::validatingConfig, TunnelStatus::disconnected},
+        {200ms, Kind::connecting, TunnelStatus::connecting},
+        {399ms, Kind::connecting, TunnelStatus::connecting},
+        {1ms, Kind::connected, TunnelStatus::connected},
+    };
+    for (const Step &step : timeline) {
+        clock.advance(step.advance);
         settle();
-        EXPECT_EQ(controller->state().kind(), kind);
+        EXPECT_EQ(controller->state().kind(), step.kind);
+        EXPECT_EQ(controller->tunnelStatus(), step.tunnel);
     }
     EXPECT_TRUE(outcome->done());
     EXPECT_EQ(controller->state(), ConnectionState::connected(ConnectionMetadata::mock()));
@@ -153,9 +166,11 @@ TEST_F(ConnectionControllerTest, SimulatedRunWalksTheStatesInOnePointOneSecondsW
     auto disconnecting = track(controller->disconnect());
     clock.advance(199ms);
     EXPECT_EQ(controller->state(), ConnectionState::disconnecting());
+    EXPECT_EQ(controller->tunnelStatus(), TunnelStatus::disconnecting);
     clock.advance(1ms);
     EXPECT_TRUE(disconnecting->done());
     EXPECT_EQ(controller->state(), ConnectionState::disconnected());
+    EXPECT_EQ(controller->tunnelStatus(), TunnelStatus::disconnected);
     EXPECT_EQ(logged(), (std::vector<std::string>{"info app disconnect requested",
                                                   "info app disconnected (simulated)"}));
 }

@@ -1,6 +1,6 @@
 // The demo as a newcomer meets it: the program's simulated service and network (the latency prober's
 // simulation, the engine's counters and selector and the address lookups on loopback), signed in and
-// connected on real time. One state serves both pictures and both languages.
+// connected on real time. One state serves every picture and both languages.
 
 #include "SceneRegistry.h"
 
@@ -127,5 +127,7 @@ const SceneRegistration connected{
     {"demo-dashboard-connected", "DashboardScene.qml", size, demo(QString()), demoState}};
 const SceneRegistration servers{
     {"demo-servers", "DashboardScene.qml", size, demo(QStringLiteral("servers")), demoState}};
+const SceneRegistration diagnostics{
+    {"demo-diagnostics", "DashboardScene.qml", size, demo(QStringLiteral("diagnostics")), demoState}};
 
 } // namespace
