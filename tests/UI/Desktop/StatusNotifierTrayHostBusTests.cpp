@@ -2,6 +2,7 @@
 #include "support/AsyncTest.h"
 #include "support/VirtualClock.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
@@ -114,6 +115,8 @@ protected:
     {
         QDBusServiceWatcher seen(watcherService, QDBusConnection::sessionBus());
         QSignalSpy registered(&seen, &QDBusServiceWatcher::serviceRegistered);
+        // A round trip on this side's connection, so that the bus holds its watch before the name is taken.
+        ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService));
         ASSERT_TRUE(panel().registerService(watcherService));
         ASSERT_TRUE(registered.wait(5000));
     }
