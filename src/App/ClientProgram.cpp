@@ -97,8 +97,8 @@ ClientProgram::start(QApplication &application, Options options)
         return 0;
     }
 
-    parts->delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Options{.trayHost = std::make_shared<StatusNotifierTrayHost>()});
+    auto trayHost = std::make_shared<StatusNotifierTrayHost>();
+    parts->delegate = std::make_unique<AppDelegate>(AppDelegate::Options{.trayHost = trayHost});
     AppDelegate &delegate = *parts->delegate;
     QuitCoordinator &quit = delegate.quitCoordinator();
     quit.watchApplication(application);
@@ -134,6 +134,11 @@ ClientProgram::start(QApplication &application, Options options)
         return fail("the window could not be made");
     }
     delegate.adoptWindow(*window, *parts->state);
+    // Qt's tray check blocks on the panel's watcher, which may be slow at login: only once the first frame
+    // is out.
+    QObject::connect(window, &QQuickWindow::frameSwapped, trayHost.get(),
+                     &StatusNotifierTrayHost::allowDesktopAnswer,
+                     Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     QObject::connect(parts->instance.get(), &SingleInstanceGuard::showRequested, &delegate,
                      &AppDelegate::openMainWindow);
     delegate.openMainWindow();
