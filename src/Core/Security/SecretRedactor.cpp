@@ -87,12 +87,16 @@ QString redactString(const QString &text)
     thread_local const QRegularExpression bearer(QStringLiteral(R"((?i:bearer)\s+[A-Za-z0-9._~+/\-]+=*)"),
                                                  options);
     thread_local const QRegularExpression basic(QStringLiteral(R"((?i:basic)\s+[A-Za-z0-9+/=]+)"), options);
+    // User information in a URL ("https://user:pw@host"), to the last "@" before the host: a password may
+    // hold one. Characters no URL holds raw end the search, so that it never runs across quoted text.
+    thread_local const QRegularExpression userInfo(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/?#"\\<>]*@)"), options);
     thread_local const QRegularExpression uuid(
         QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
         options);
 
     // Never fail open: text that cannot be processed is not passed on.
-    if (!bearer.isValid() || !basic.isValid() || !uuid.isValid()) {
+    if (!bearer.isValid() || !basic.isValid() || !userInfo.isValid() || !uuid.isValid()) {
         return placeholder;
     }
     try {
@@ -100,6 +104,7 @@ QString redactString(const QString &text)
         QString result = SecretMembers::hideValues(withoutLoneSurrogates(text));
         result.replace(bearer, QStringLiteral("Bearer REDACTED"));
         result.replace(basic, QStringLiteral("Basic REDACTED"));
+        result.replace(userInfo, QStringLiteral("\\1REDACTED@"));
         result.replace(uuid, placeholder);
         return result;
     } catch (...) {
