@@ -1,5 +1,6 @@
 #include "Core/Security/SecretRedactor.h"
 
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/SecretMembers.h"
 #include "Core/Utilities/Json.h"
 
@@ -11,6 +12,12 @@
 namespace {
 
 const QString placeholder = QStringLiteral("REDACTED");
+
+// Held values first, while they are whole: the rules by name may cut one where they hide only a part.
+QString hideSecretsIn(const QString &text)
+{
+    return SecretMembers::hideValues(HeldSecrets::hide(text, placeholder));
+}
 
 QJsonValue scrub(const QJsonValue &value)
 {
@@ -30,9 +37,9 @@ QJsonValue scrub(const QJsonValue &value)
         }
         return result;
     }
-    // A text may itself hold JSON or form fields (an echoed request): their secret members are hidden too.
+    // A text may itself hold JSON or form fields (an echoed request) or a held secret: they are hidden too.
     if (value.isString()) {
-        return SecretMembers::hideValues(value.toString());
+        return hideSecretsIn(value.toString());
     }
     return value;
 }
@@ -101,7 +108,7 @@ QString redactString(const QString &text)
     }
     try {
         // The matcher refuses text with a lone surrogate and then matches nothing at all.
-        QString result = SecretMembers::hideValues(withoutLoneSurrogates(text));
+        QString result = hideSecretsIn(withoutLoneSurrogates(text));
         result.replace(bearer, QStringLiteral("Bearer REDACTED"));
         result.replace(basic, QStringLiteral("Basic REDACTED"));
         result.replace(userInfo, QStringLiteral("\\1REDACTED@"));

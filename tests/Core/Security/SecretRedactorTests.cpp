@@ -1,5 +1,7 @@
 #include "Core/Security/SecretRedactor.h"
 
+#include "Core/Security/HeldSecrets.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -123,6 +125,16 @@ TEST(SecretRedactorTest, RulesByNameTable)
         EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
             << c.input;
     }
+}
+
+// A value the client holds is hidden wherever it stands, before the rules by name could cut it apart.
+TEST(SecretRedactorTest, HeldSecretsAreHiddenInFreeTextAndInJsonBodies)
+{
+    const HeldSecret held(QStringLiteral("REFRESH-8Ry\"x"));
+    EXPECT_EQ(SecretRedactor::redactString(R"(invalid refresh_token REFRESH-8Ry"x, password=REFRESH-8Ry"x)"),
+              "invalid refresh_token REDACTED, password=REDACTED");
+    EXPECT_EQ(SecretRedactor::redactJSON(R"({"error":"invalid refresh_token REFRESH-8Ry\"x"})"),
+              "{\n    \"error\": \"invalid refresh_token REDACTED\"\n}");
 }
 
 TEST(SecretRedactorTest, JsonSecretsAreReplacedAtAnyDepthByMemberNameOnly)
