@@ -122,8 +122,7 @@ QString AppEnvironment::requireClashAPISecret()
         throw EnvironmentError::clashAPISecretUnavailable(describeException(std::current_exception()));
     }
     if (stored && !stored->isEmpty()) {
-        m_cachedClashAPISecret = stored;
-        return *stored;
+        return cacheClashAPISecret(*stored);
     }
 
     QString secret = newUuidString().remove(QLatin1Char('-')) + newUuidString().remove(QLatin1Char('-'));
@@ -132,8 +131,14 @@ QString AppEnvironment::requireClashAPISecret()
     } catch (...) {
         throw EnvironmentError::clashAPISecretUnavailable(describeException(std::current_exception()));
     }
+    return cacheClashAPISecret(secret);
+}
+
+const QString &AppEnvironment::cacheClashAPISecret(const QString &secret)
+{
+    m_heldClashAPISecret.hold(secret);
     m_cachedClashAPISecret = secret;
-    return secret;
+    return *m_cachedClashAPISecret;
 }
 
 std::optional<QString> AppEnvironment::preferredServerID() const

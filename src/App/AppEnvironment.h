@@ -7,6 +7,7 @@
 #include "Core/Config/ConfigService.h"
 #include "Core/Config/ConfigWriter.h"
 #include "Core/Device/DeviceIdentityService.h"
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/KeychainStoring.h"
 #include "Platform/SettingsStore.h"
 
@@ -91,6 +92,7 @@ private:
                                                   bool useSimulatedConnection,
                                                   QNetworkAccessManager *network);
     std::unique_ptr<ConfigService> makeConfigService(std::optional<ConfigWriter> writer);
+    const QString &cacheClashAPISecret(const QString &secret);
 
     // Ahead of the graph: the configuration pipeline's providers read the settings.
     SettingsStore &m_settings;
@@ -104,4 +106,6 @@ private:
     std::unique_ptr<ConfigService> m_configService;
     const bool m_useSimulatedConnection;
     std::optional<QString> m_cachedClashAPISecret;
+    // The cached engine secret, hidden from the log.
+    HeldSecret m_heldClashAPISecret;
 };

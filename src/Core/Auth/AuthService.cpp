@@ -2,6 +2,7 @@
 
 #include "Core/API/APIError.h"
 #include "Core/Concurrency/Sleep.h"
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/KeychainStore.h"
 
 #include <exception>
@@ -31,6 +32,8 @@ AuthService::AuthService(std::shared_ptr<APIClientProtocol> api, std::shared_ptr
 
 QCoro::Task<void> AuthService::login(QString email, QString password)
 {
+    // Hidden from the log for as long as the sign-in runs.
+    const HeldSecret heldPassword(password);
     // Local holds: the collaborators outlive the requests even if this service does not.
     const auto api = m_api;
     const auto session = m_session;

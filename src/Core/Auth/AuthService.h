@@ -13,8 +13,8 @@
 #include <memory>
 #include <stop_token>
 
-// Sign-in, sign-out and the on-demand token refresh. Holds no tokens itself: the session's store is the only
-// copy. Main thread only.
+// Sign-in, sign-out and the on-demand token refresh. Holds no tokens itself: the session and its store keep
+// them. Main thread only.
 class AuthService final : public QObject
 {
     Q_OBJECT

@@ -30,8 +30,8 @@ void SessionManager::rehydrate()
 {
     QMap<QString, QString> stored;
     try {
-        stored =
-            m_keychain->loadStrings(m_service, {Account::accessToken, Account::userEmail, Account::userID});
+        stored = m_keychain->loadStrings(
+            m_service, {Account::accessToken, Account::refreshToken, Account::userEmail, Account::userID});
     } catch (...) {
         // An unreadable store file has been moved aside by the store by now; the next read finds it empty.
         setStorageErrorMessage(describeStoreError(std::current_exception()));
@@ -44,7 +44,14 @@ void SessionManager::rehydrate()
     setUserEmail(stored.contains(Account::userEmail) ? std::optional(stored.value(Account::userEmail))
                                                      : std::nullopt);
     setUserID(stored.contains(Account::userID) ? std::optional(stored.value(Account::userID)) : std::nullopt);
+    holdTokens(stored.value(Account::accessToken), stored.value(Account::refreshToken));
     setIsAuthenticated(!stored.value(Account::accessToken).isEmpty());
+}
+
+void SessionManager::holdTokens(const QString &accessToken, const QString &refreshToken)
+{
+    m_heldAccessToken.hold(accessToken);
+    m_heldRefreshToken.hold(refreshToken);
 }
 
 void SessionManager::persistToken(const std::optional<QString> &value, const QString &account)
@@ -100,6 +107,7 @@ void SessionManager::adopt(const AuthResponse &response, const std::optional<QSt
         }
     }
 
+    holdTokens(response.accessToken, response.refreshToken);
     setUserID(response.user ? std::optional(response.user->id) : std::nullopt);
     setUserEmail(response.user ? response.user->email : std::nullopt);
     setStorageErrorMessage(std::nullopt);
@@ -116,6 +124,7 @@ void SessionManager::clear()
         } catch (...) {
         }
     }
+    holdTokens({}, {});
     setUserEmail(std::nullopt);
     setUserID(std::nullopt);
     setStorageErrorMessage(std::nullopt);

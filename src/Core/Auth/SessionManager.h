@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/API/APIModels.h"
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/KeychainStoring.h"
 
 #include <QObject>
@@ -71,6 +72,7 @@ signals:
 private:
     void rehydrate();
     void persistToken(const std::optional<QString> &value, const QString &account);
+    void holdTokens(const QString &accessToken, const QString &refreshToken);
 
     void setIsAuthenticated(bool value);
     void setUserEmail(std::optional<QString> value);
@@ -87,4 +89,7 @@ private:
     std::optional<QString> m_storageErrorMessage;
     const std::shared_ptr<KeychainStoring> m_keychain;
     const QString m_service;
+    // The session's tokens, hidden from the log while they are its own.
+    HeldSecret m_heldAccessToken;
+    HeldSecret m_heldRefreshToken;
 };

@@ -11,10 +11,12 @@ QString DeviceIdentityService::getOrCreateID()
 {
     const std::lock_guard creation(m_creation);
     if (const auto stored = m_keychain->loadString(m_service, m_account); stored && !stored->isEmpty()) {
+        m_heldID.hold(*stored);
         return *stored;
     }
     const QString id = newUuidString();
     m_keychain->saveString(id, m_service, m_account);
+    m_heldID.hold(id);
     return id;
 }
 
@@ -22,4 +24,5 @@ void DeviceIdentityService::reset()
 {
     const std::lock_guard creation(m_creation);
     m_keychain->remove(m_service, m_account);
+    m_heldID.release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/KeychainStoring.h"
 
 #include <QString>
@@ -26,4 +27,6 @@ private:
     const QString m_account;
     // Held across the load and the save, so that two first calls at once agree on one identifier.
     std::mutex m_creation;
+    // The identifier last handed out, hidden from the log.
+    HeldSecret m_heldID;
 };

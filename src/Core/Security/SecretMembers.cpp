@@ -4,6 +4,9 @@
 
 #include <QSet>
 
+#include <array>
+#include <optional>
+
 namespace {
 
 const QString placeholder = QStringLiteral("REDACTED");
@@ -13,6 +16,16 @@ bool isNameChar(QChar c)
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
            u == u'-';
+}
+
+bool isCapital(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+
+bool isSmall(QChar c)
+{
+    return c >= QLatin1Char('a') && c <= QLatin1Char('z');
 }
 
 QString normalized(QStringView name)
@@ -34,8 +47,8 @@ const QSet<QString> &normalizedSecretNames()
         for (const QString &key : SecretRedactor::secretKeys()) {
             set.insert(normalized(key));
         }
-        for (const char *extra : {"passwd", "clientsecret", "apisecret", "authtoken", "sessiontoken",
-                                  "presharedkey", "apitoken", "bearertoken"}) {
+        for (const char *extra : {"passwd", "passphrase", "clientsecret", "apisecret", "authtoken",
+                                  "sessiontoken", "presharedkey", "apitoken", "bearertoken"}) {
             set.insert(QString::fromLatin1(extra));
         }
         return set;
@@ -43,16 +56,69 @@ const QSet<QString> &normalizedSecretNames()
     return names;
 }
 
-// A member's value found in the text: [begin, end) is what the placeholder replaces.
+// Where a name's last word begins: after its last "_" or "-", or at its last capital that follows a small
+// letter or digit, or that begins a word after an acronym ("newPassword", "X-Api-Key", "APIKey"). 0 when
+// the name is one word.
+qsizetype lastWordStart(QStringView name)
+{
+    for (qsizetype i = name.size() - 1; i > 0; --i) {
+        const QChar before = name.at(i - 1);
+        if (before == QLatin1Char('_') || before == QLatin1Char('-')) {
+            return i;
+        }
+        const QChar c = name.at(i);
+        if (isCapital(c) && (!isCapital(before) || (i + 1 < name.size() && isSmall(name.at(i + 1))))) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+bool isAuthorization(QStringView name)
+{
+    return normalized(name.sliced(lastWordStart(name))) == QLatin1String("authorization");
+}
+
+// A member's value found in the text: [begin, end) is what the placeholder replaces. A bare value may hold
+// further members, which are looked for inside it too.
 struct Span
 {
     qsizetype begin = -1;
     qsizetype end = -1;
+    bool bare = false;
 };
+
+// A bare value runs to the end of its field, never to a quote or other punctuation the value itself may
+// hold: in JSON to the next ",", "}", "]" or line break; in a query or form (a name right after "?" or "&")
+// to the next "&" or blank, as encoded values hold no blank; in a header or free text to the next ",", ";"
+// or blank.
+enum class Field { json, query, text };
+
+bool endsField(QChar c, Field field)
+{
+    switch (field) {
+    case Field::json:
+        return c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']') ||
+               c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    case Field::query:
+        return c == QLatin1Char('&') || c.isSpace();
+    case Field::text:
+        return c == QLatin1Char(',') || c == QLatin1Char(';') || c.isSpace();
+    }
+    return true;
+}
 
 qsizetype skipBlanks(const QString &text, qsizetype i)
 {
     while (i < text.size() && text.at(i).isSpace()) {
+        ++i;
+    }
+    return i;
+}
+
+qsizetype skipSpacesInLine(const QString &text, qsizetype i)
+{
+    while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) {
         ++i;
     }
     return i;
@@ -64,6 +130,11 @@ qsizetype skipBackslashes(const QString &text, qsizetype i)
         ++i;
     }
     return i;
+}
+
+bool startsLine(const QString &text, qsizetype i)
+{
+    return i == 0 || text.at(i - 1) == QLatin1Char('\n') || text.at(i - 1) == QLatin1Char('\r');
 }
 
 // A quote written at the same escape depth as one opened after `depth` backslashes: JSON quoted inside a
@@ -105,65 +176,122 @@ qsizetype closingBracket(const QString &text, qsizetype from, qsizetype depth)
     return text.size();
 }
 
-bool endsBareValue(QChar c)
+// Finds the values of secret-named members in one text, left to right.
+class MemberFinder
 {
-    static const QString delimiters = QStringLiteral("&,;}]\"'\\");
-    return c.isSpace() || delimiters.contains(c);
-}
+public:
+    explicit MemberFinder(const QString &text) : m_text(text) {}
 
-// The value starting at `i`: a quoted string (its content), an object or array, or a bare run.
-Span valueAt(const QString &text, qsizetype i, qsizetype depth, bool bareAllowed)
-{
-    if (i >= text.size()) {
+    // The value of the member whose secret name spans [begin, end): `"name": value` at any escape depth,
+    // `name=value` (form, query, cookie and free-text fields) or `name: value` (a quoted value after any
+    // name; a bare one only where the name heads a line, has several words or is an authorization).
+    Span memberValue(qsizetype begin, qsizetype end)
+    {
+        const QStringView name = QStringView(m_text).sliced(begin, end - begin);
+        const Span value = valueAfterName(begin, end, name);
+        return isAuthorization(name) ? credentials(value) : value;
+    }
+
+private:
+    Span valueAfterName(qsizetype begin, qsizetype end, QStringView name)
+    {
+        if (begin > 0 && m_text.at(begin - 1) == QLatin1Char('"')) {
+            if (const std::optional<Span> value = jsonMemberValue(begin, end)) {
+                return *value;
+            }
+        }
+        if (end < m_text.size() && m_text.at(end) == QLatin1Char('=')) {
+            const bool query = begin > 0 && (m_text.at(begin - 1) == QLatin1Char('?') ||
+                                             m_text.at(begin - 1) == QLatin1Char('&'));
+            return valueAt(end + 1, 0, query ? Field::query : Field::text);
+        }
+        const qsizetype colon = skipBlanks(m_text, end);
+        if (colon < m_text.size() && m_text.at(colon) == QLatin1Char(':')) {
+            // A lone word within a line is prose ("the token: expired"), not a field.
+            const bool field = startsLine(m_text, begin) || lastWordStart(name) > 0 || isAuthorization(name);
+            return valueAt(skipBlanks(m_text, colon + 1), 0,
+                           field ? std::optional(Field::text) : std::nullopt);
+        }
         return {};
     }
-    const qsizetype quote = skipBackslashes(text, i);
-    if (quote < text.size() && text.at(quote) == QLatin1Char('"')) {
-        const qsizetype escapes = quote - i;
-        const qsizetype close = closingQuote(text, quote + 1, escapes);
-        return {quote + 1, close == text.size() ? close : close - escapes};
-    }
-    if (text.at(i) == QLatin1Char('{') || text.at(i) == QLatin1Char('[')) {
-        return {i, closingBracket(text, i, depth)};
-    }
-    if (!bareAllowed) {
-        return {};
-    }
-    qsizetype end = i;
-    while (end < text.size() && !endsBareValue(text.at(end))) {
-        ++end;
-    }
-    return end > i ? Span{i, end} : Span{};
-}
 
-// The value of the member whose name spans [begin, end): `"name": value` at any escape depth,
-// `name=value` (form and query fields) or `name: "value"`.
-Span memberValue(const QString &text, qsizetype begin, qsizetype end)
-{
-    if (begin > 0 && text.at(begin - 1) == QLatin1Char('"')) {
+    // `"name": value` with the name's quotes at the same escape depth; nothing when the name is not a
+    // member's (a quoted text that begins with it).
+    std::optional<Span> jsonMemberValue(qsizetype begin, qsizetype end)
+    {
         qsizetype depth = 0;
-        while (begin - 2 - depth >= 0 && text.at(begin - 2 - depth) == QLatin1Char('\\')) {
+        while (begin - 2 - depth >= 0 && m_text.at(begin - 2 - depth) == QLatin1Char('\\')) {
             ++depth;
         }
-        const qsizetype quote = skipBackslashes(text, end);
-        if (quote >= text.size() || text.at(quote) != QLatin1Char('"')) {
+        const qsizetype quote = skipBackslashes(m_text, end);
+        if (quote >= m_text.size() || m_text.at(quote) != QLatin1Char('"')) {
+            return std::nullopt;
+        }
+        const qsizetype colon = skipBlanks(m_text, quote + 1);
+        if (colon >= m_text.size() || m_text.at(colon) != QLatin1Char(':')) {
+            return std::nullopt;
+        }
+        return valueAt(skipBlanks(m_text, colon + 1), depth, Field::json);
+    }
+
+    // "<scheme> <credentials>" keeps the scheme readable and hides the credentials to their field's end;
+    // a single word is hidden whole.
+    Span credentials(const Span &value)
+    {
+        if (!value.bare) {
+            return value;
+        }
+        const qsizetype next = skipSpacesInLine(m_text, value.end);
+        if (next == value.end) {
+            return value;
+        }
+        const Span secret = valueAt(next, 0, Field::text);
+        return secret.begin >= 0 ? secret : value;
+    }
+
+    // The value starting at `i`: a quoted string (its content), an object or array, or, where the field
+    // allows one, a bare run to the field's end.
+    Span valueAt(qsizetype i, qsizetype depth, std::optional<Field> bareField)
+    {
+        if (i >= m_text.size()) {
             return {};
         }
-        const qsizetype colon = skipBlanks(text, quote + 1);
-        if (colon >= text.size() || text.at(colon) != QLatin1Char(':')) {
+        const qsizetype quote = skipBackslashes(m_text, i);
+        if (quote < m_text.size() && m_text.at(quote) == QLatin1Char('"')) {
+            const qsizetype escapes = quote - i;
+            const qsizetype close = closingQuote(m_text, quote + 1, escapes);
+            return {quote + 1, close == m_text.size() ? close : close - escapes};
+        }
+        if (m_text.at(i) == QLatin1Char('{') || m_text.at(i) == QLatin1Char('[')) {
+            return {i, closingBracket(m_text, i, depth)};
+        }
+        if (!bareField) {
             return {};
         }
-        return valueAt(text, skipBlanks(text, colon + 1), depth, true);
+        const qsizetype end = fieldEnd(i, *bareField);
+        return end > i ? Span{i, end, true} : Span{};
     }
-    if (end < text.size() && text.at(end) == QLatin1Char('=')) {
-        return valueAt(text, end + 1, 0, true);
+
+    // Members inside a bare value are looked for too, so a field's end may be asked for again from within
+    // a run already scanned: the last scan of each kind answers it, which keeps the whole search linear.
+    qsizetype fieldEnd(qsizetype from, Field field)
+    {
+        auto &[scannedFrom, scannedTo] = m_lastScan.at(static_cast<std::size_t>(field));
+        if (from >= scannedFrom && from <= scannedTo) {
+            return scannedTo;
+        }
+        qsizetype end = from;
+        while (end < m_text.size() && !endsField(m_text.at(end), field)) {
+            ++end;
+        }
+        scannedFrom = from;
+        scannedTo = end;
+        return end;
     }
-    const qsizetype colon = skipBlanks(text, end);
-    if (colon < text.size() && text.at(colon) == QLatin1Char(':')) {
-        return valueAt(text, skipBlanks(text, colon + 1), 0, false);
-    }
-    return {};
-}
+
+    const QString &m_text;
+    std::array<std::pair<qsizetype, qsizetype>, 3> m_lastScan{{{0, -1}, {0, -1}, {0, -1}}};
+};
 
 } // namespace
 
@@ -171,13 +299,24 @@ namespace SecretMembers {
 
 bool isSecretName(QStringView name)
 {
-    return normalizedSecretNames().contains(normalized(name));
+    const QSet<QString> &names = normalizedSecretNames();
+    const qsizetype lastWord = lastWordStart(name);
+    return names.contains(normalized(name)) ||
+           (lastWord > 0 && names.contains(normalized(name.sliced(lastWord))));
 }
 
 QString hideValues(const QString &text)
 {
+    MemberFinder finder(text);
     QString result;
     qsizetype copied = 0;
+    // The run waiting to be replaced: values found inside a bare value join it.
+    Span hidden;
+    const auto replaceHidden = [&] {
+        result += QStringView(text).sliced(copied, hidden.begin - copied);
+        result += placeholder;
+        copied = hidden.end;
+    };
     qsizetype i = 0;
     while (i < text.size()) {
         if (!isNameChar(text.at(i))) {
@@ -188,22 +327,26 @@ QString hideValues(const QString &text)
         while (end < text.size() && isNameChar(text.at(end))) {
             ++end;
         }
-        // The longest secret name is far shorter: longer runs are never looked up.
-        const Span value = end - i <= 32 && isSecretName(QStringView(text).sliced(i, end - i))
-                               ? memberValue(text, i, end)
-                               : Span{};
+        const QStringView name = QStringView(text).sliced(i, end - i);
+        const Span value = isSecretName(name) ? finder.memberValue(i, end) : Span{};
         if (value.begin < 0) {
             i = end;
             continue;
         }
-        result += QStringView(text).sliced(copied, value.begin - copied);
-        result += placeholder;
-        copied = value.end;
-        i = std::max(value.end, end);
+        if (hidden.begin >= 0 && value.begin <= hidden.end) {
+            hidden.end = std::max(hidden.end, value.end);
+        } else {
+            if (hidden.begin >= 0) {
+                replaceHidden();
+            }
+            hidden = value;
+        }
+        i = value.bare ? end : std::max(value.end, end);
     }
-    if (copied == 0) {
+    if (hidden.begin < 0) {
         return text;
     }
+    replaceHidden();
     result += QStringView(text).sliced(copied);
     return result;
 }

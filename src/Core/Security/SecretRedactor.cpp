@@ -1,5 +1,6 @@
 #include "Core/Security/SecretRedactor.h"
 
+#include "Core/Security/HeldSecrets.h"
 #include "Core/Security/SecretMembers.h"
 #include "Core/Utilities/Json.h"
 
@@ -11,6 +12,12 @@
 namespace {
 
 const QString placeholder = QStringLiteral("REDACTED");
+
+// Held values first, while they are whole: the rules by name may cut one where they hide only a part.
+QString hideSecretsIn(const QString &text)
+{
+    return SecretMembers::hideValues(HeldSecrets::hide(text, placeholder));
+}
 
 QJsonValue scrub(const QJsonValue &value)
 {
@@ -30,9 +37,9 @@ QJsonValue scrub(const QJsonValue &value)
         }
         return result;
     }
-    // A text may itself hold JSON or form fields (an echoed request): their secret members are hidden too.
+    // A text may itself hold JSON or form fields (an echoed request) or a held secret: they are hidden too.
     if (value.isString()) {
-        return SecretMembers::hideValues(value.toString());
+        return hideSecretsIn(value.toString());
     }
     return value;
 }
@@ -87,19 +94,24 @@ QString redactString(const QString &text)
     thread_local const QRegularExpression bearer(QStringLiteral(R"((?i:bearer)\s+[A-Za-z0-9._~+/\-]+=*)"),
                                                  options);
     thread_local const QRegularExpression basic(QStringLiteral(R"((?i:basic)\s+[A-Za-z0-9+/=]+)"), options);
+    // User information in a URL ("https://user:pw@host"), to the last "@" before the host: a password may
+    // hold one. Characters no URL holds raw end the search, so that it never runs across quoted text.
+    thread_local const QRegularExpression userInfo(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://)[^\s/?#"\\<>]*@)"), options);
     thread_local const QRegularExpression uuid(
         QStringLiteral(R"(\b[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\b)"),
         options);
 
     // Never fail open: text that cannot be processed is not passed on.
-    if (!bearer.isValid() || !basic.isValid() || !uuid.isValid()) {
+    if (!bearer.isValid() || !basic.isValid() || !userInfo.isValid() || !uuid.isValid()) {
         return placeholder;
     }
     try {
         // The matcher refuses text with a lone surrogate and then matches nothing at all.
-        QString result = SecretMembers::hideValues(withoutLoneSurrogates(text));
+        QString result = hideSecretsIn(withoutLoneSurrogates(text));
         result.replace(bearer, QStringLiteral("Bearer REDACTED"));
         result.replace(basic, QStringLiteral("Basic REDACTED"));
+        result.replace(userInfo, QStringLiteral("\\1REDACTED@"));
         result.replace(uuid, placeholder);
         return result;
     } catch (...) {

@@ -11,10 +11,12 @@ namespace SecretRedactor {
 // JSON member names whose values are always hidden (compared as SecretMembers::isSecretName does).
 const QSet<QString> &secretKeys();
 
-// Free text: bearer and basic credentials, the values of secret-named members in any JSON, form or query
-// text within it, and every UUID. Never passes text it could not process: that gives "REDACTED" alone.
+// Free text: every secret the client holds (see HeldSecret) in any escaping, the values of secret-named
+// members in any JSON, form, query, header or free-text field within it, bearer and basic credentials, URL
+// user information and every UUID. Never passes text it could not process: that gives "REDACTED" alone.
 QString redactString(const QString &text);
-// A JSON body, pretty-printed with sorted keys and every secret member's value replaced. Never fails:
+// A JSON body, pretty-printed with sorted keys, every secret member's value replaced and every held secret
+// hidden within its texts. Never fails:
 // "<empty>", "<non-json bytes>" or "<unrepresentable>" when the body cannot be shown. A bare scalar
 // body is unrepresentable too, so that a raw token sent as a JSON string never reaches a log.
 QString redactJSON(const QByteArray &data);

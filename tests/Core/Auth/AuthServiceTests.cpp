@@ -2,6 +2,7 @@
 #include "Core/API/MockAPIClient.h"
 #include "Core/Auth/AuthService.h"
 #include "Core/Security/KeychainStore.h"
+#include "Core/Security/SecretRedactor.h"
 #include "support/AsyncTest.h"
 #include "support/FailingKeychainStore.h"
 #include "support/VirtualClock.h"
@@ -241,6 +242,28 @@ TEST_F(AuthServiceTest, AFailedSignInLeavesTheSessionAsItWas)
     EXPECT_EQ(session->userEmail(), "a@b.c");
     EXPECT_EQ(stored(Account::accessToken), access);
     EXPECT_EQ(auth->sessionGeneration(), generation);
+}
+
+// The password is known only while a sign-in runs; a log line written then never carries it.
+TEST_F(AuthServiceTest, ThePasswordIsHiddenFromTheLogOnlyWhileItsSignInRuns)
+{
+    const QString password = QStringLiteral("hunter-22");
+    const QString line = QStringLiteral("refused hunter-22");
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds);
+        auth->logout();
+        if (!succeeds) {
+            api->mock.failNextRequest = APIError::offline();
+        }
+        auto signingIn = track(auth->login("a@b.c", password));
+        clock.advance(500ms);
+        ASSERT_FALSE(signingIn->done());
+        EXPECT_EQ(SecretRedactor::redactString(line), "refused REDACTED");
+        clock.advance(10s);
+        ASSERT_TRUE(signingIn->done());
+        EXPECT_EQ(static_cast<bool>(signingIn->error), !succeeds);
+        EXPECT_EQ(SecretRedactor::redactString(line), line);
+    }
 }
 
 TEST_F(AuthServiceTest, ConcurrentCallersShareOneRefreshAndItsOutcome)

@@ -1,6 +1,7 @@
 #include "Core/Auth/SessionManager.h"
 #include "Core/Security/EncryptedFileKeychainStore.h"
 #include "Core/Security/KeychainStore.h"
+#include "Core/Security/SecretRedactor.h"
 #include "support/FailingKeychainStore.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,29 @@ TEST_F(SessionManagerTest, EmptyTokensAreDeletedAndAnEmptyAccessTokenIsNotASessi
     EXPECT_EQ(stored(Account::refreshToken), "ref");
     EXPECT_FALSE(session->isAuthenticated());
     EXPECT_EQ(makeSession()->isAuthenticated(), session->isAuthenticated());
+}
+
+// The tokens are hidden from the log from the moment the session knows them until it lets them go.
+TEST_F(SessionManagerTest, TheSessionsTokensAreHiddenFromTheLogWhileItHoldsThem)
+{
+    const auto redacted = [](const char *text) {
+        return SecretRedactor::redactString(QString::fromUtf8(text));
+    };
+    const char *line = "a acc-stored r ref-stored a acc-new r ref-new";
+    put(Account::accessToken, "acc-stored");
+    put(Account::refreshToken, "ref-stored");
+    auto session = makeSession();
+    EXPECT_EQ(redacted(line), "a REDACTED r REDACTED a acc-new r ref-new");
+
+    session->adopt(response("acc-new", "ref-new"), std::nullopt);
+    EXPECT_EQ(redacted(line), "a acc-stored r ref-stored a REDACTED r REDACTED");
+
+    session->clear();
+    EXPECT_EQ(redacted(line), line);
+
+    session->adopt(response("acc-new", "ref-new"), std::nullopt);
+    session.reset();
+    EXPECT_EQ(redacted(line), line);
 }
 
 TEST_F(SessionManagerTest, ClearDeletesTheLoginAccountsEvenWhenOneDeletionFails)

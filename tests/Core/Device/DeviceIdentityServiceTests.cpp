@@ -1,5 +1,6 @@
 #include "Core/Device/DeviceIdentityService.h"
 #include "Core/Security/InMemoryKeychainStore.h"
+#include "Core/Security/SecretRedactor.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +69,20 @@ TEST(DeviceIdentityService, CreatesOnceThenReturnsTheStoredIdentifier)
 
     DeviceIdentityService restarted(store, service, account);
     EXPECT_EQ(restarted.getOrCreateID(), first);
+}
+
+// Hidden from the log once handed out, in whatever form an older build stored it, until it is reset.
+TEST(DeviceIdentityService, TheIdentifierIsHiddenFromTheLogUntilItIsReset)
+{
+    auto store = std::make_shared<ScriptedStore>();
+    store->inner.saveString(QStringLiteral("legacy-device-7"), service, account);
+    DeviceIdentityService identity(store, service, account);
+    const QString line = QStringLiteral("device legacy-device-7 refused");
+    EXPECT_EQ(SecretRedactor::redactString(line), line);
+    ASSERT_EQ(identity.getOrCreateID(), "legacy-device-7");
+    EXPECT_EQ(SecretRedactor::redactString(line), "device REDACTED refused");
+    identity.reset();
+    EXPECT_EQ(SecretRedactor::redactString(line), line);
 }
 
 TEST(DeviceIdentityService, EmptyStoredValueIsReplaced)

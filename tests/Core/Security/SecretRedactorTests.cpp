@@ -1,5 +1,7 @@
 #include "Core/Security/SecretRedactor.h"
 
+#include "Core/Security/HeldSecrets.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -79,6 +81,60 @@ TEST(SecretRedactorTest, SecretMembersInsideFreeTextAreHidden)
         EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
             << c.input;
     }
+}
+
+// Credentials after their scheme, names whose last word is a secret, URL user information, and bare values
+// to the end of their field rather than to the first quote or punctuation they hold.
+TEST(SecretRedactorTest, RulesByNameTable)
+{
+    struct Case
+    {
+        const char *input;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Any scheme, not only bearer and basic; a value of one word is the credentials.
+        {"Authorization: Token abc123", "Authorization: Token REDACTED"},
+        {"proxy-authorization: Digest u1:p2, next", "proxy-authorization: Digest REDACTED, next"},
+        {"sent authorization=Token abc123", "sent authorization=Token REDACTED"},
+        {"sent authorization=abc123, once", "sent authorization=REDACTED, once"},
+        // The last word decides, after "_", "-" or a capital.
+        {R"({"newPassword":"n1","currentPassword":"c1","passphrase":"p1","APIKey":"k1"})",
+         R"({"newPassword":"REDACTED","currentPassword":"REDACTED","passphrase":"REDACTED","APIKey":"REDACTED"})"},
+        {"/x?secretKey=abc&secret_key=def&page=2", "/x?secretKey=REDACTED&secret_key=REDACTED&page=2"},
+        {"X-Api-Key: k-123\nAccept: json", "X-Api-Key: REDACTED\nAccept: json"},
+        {"headers {X-Api-Key: k-123, Accept: json}", "headers {X-Api-Key: REDACTED, Accept: json}"},
+        {"monkey=banana turkey: x, {\"hockey\":\"puck\"}", "monkey=banana turkey: x, {\"hockey\":\"puck\"}"},
+        // A header line's name may be one word; within a line such a word is prose.
+        {"Token: abc\nthe token: expired", "Token: REDACTED\nthe token: expired"},
+        // A bare value runs to its field's end: "&" in a query, "," ";" or a blank in free text, "," "}" "]"
+        // in JSON.
+        {R"(password=p"AAA)", "password=REDACTED"},
+        {R"(password=p'A\A)B}, next; pin=q;r)", "password=REDACTED, next; pin=REDACTED;r"},
+        {R"(/login?user=ann&password=p"A,B;C&next=1)", "/login?user=ann&password=REDACTED&next=1"},
+        {R"({"pin": 12 34, "n": 1})", R"({"pin": REDACTED, "n": 1})"},
+        // A member within a bare value is hidden with it.
+        {R"(password=x{"refresh_token":"a b"})", R"(password=REDACTED"})"},
+        // User information in a URL, a password holding "@" included.
+        {"https://user:pw@host/p ftp://anon@h.example https://u:p@ss@host?q=a@b",
+         "https://REDACTED@host/p ftp://REDACTED@h.example https://REDACTED@host?q=a@b"},
+        {R"({"url":"https://host/path?email=a@b.c","to":"x@y.z"})",
+         R"({"url":"https://host/path?email=a@b.c","to":"x@y.z"})"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SecretRedactor::redactString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected))
+            << c.input;
+    }
+}
+
+// A value the client holds is hidden wherever it stands, before the rules by name could cut it apart.
+TEST(SecretRedactorTest, HeldSecretsAreHiddenInFreeTextAndInJsonBodies)
+{
+    const HeldSecret held(QStringLiteral("REFRESH-8Ry\"x"));
+    EXPECT_EQ(SecretRedactor::redactString(R"(invalid refresh_token REFRESH-8Ry"x, password=REFRESH-8Ry"x)"),
+              "invalid refresh_token REDACTED, password=REDACTED");
+    EXPECT_EQ(SecretRedactor::redactJSON(R"({"error":"invalid refresh_token REFRESH-8Ry\"x"})"),
+              "{\n    \"error\": \"invalid refresh_token REDACTED\"\n}");
 }
 
 TEST(SecretRedactorTest, JsonSecretsAreReplacedAtAnyDepthByMemberNameOnly)
