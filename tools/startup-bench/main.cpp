@@ -1,8 +1,8 @@
 // Start-up of the client against a bare Qt Quick window of the same size, one that shows one text updated
 // each second and one that is empty: all started the same way, one after the other, N times each, every
-// program with its own choice of renderer. Prints the medians of the time from start to the first frame
-// and of the resident and proportional memory at that moment, the renderer each used, and the client's
-// figures over each bare window's.
+// program with its own choice of renderer. Prints the medians of the time from start to the first drawn
+// frame and of the resident and proportional memory at that moment, the renderer each used, and the
+// client's figures over each bare window's.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" startup-bench [runs] [--client PATH]...
 //
@@ -60,13 +60,14 @@ std::optional<Sample> measure(Program &program)
     QElapsedTimer elapsed;
     elapsed.start();
     process.start(program.path, program.arguments);
+    FrameLog::DrawnFrames drawn;
     std::optional<Sample> sample;
     while (!sample && elapsed.elapsed() < firstFrameTimeoutMs &&
            process.waitForReadyRead(static_cast<int>(firstFrameTimeoutMs - elapsed.elapsed()))) {
         while (!sample && process.canReadLine()) {
             const QByteArray line = process.readLine();
             program.renderer.read(line);
-            if (FrameLog::isFrame(line)) {
+            if (drawn.read(line)) {
                 const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
                 if (const auto memory = ProcessMemory::of(pid_t(process.processId()))) {
                     sample = Sample{ms, *memory};
