@@ -2,23 +2,33 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace FrameLog {
 
 QProcessEnvironment environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+                       QStringLiteral("qt.scenegraph.time.renderloop.debug=true;"
+                                      "qt.scenegraph.time.renderer.debug=true"));
     // The scene graph's start-up report, which names the OpenGL renderer.
     environment.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     return environment;
 }
 
-bool isFrame(const QByteArray &line)
+bool DrawnFrames::read(const QByteArray &line)
 {
+    if (line.contains("time in renderer:")) {
+        m_rendered = true;
+        return false;
+    }
     // "Frame rendered with 'software' renderloop ..." or "... syncAndRender: frame rendered in ...".
-    return line.contains("rame rendered");
+    if (!line.contains("rame rendered")) {
+        return false;
+    }
+    return std::exchange(m_rendered, false);
 }
 
 void Renderer::read(const QByteArray &line)
@@ -36,9 +46,14 @@ void Renderer::read(const QByteArray &line)
     }
 }
 
+bool Renderer::isSoftware() const
+{
+    return m_loop == QLatin1String("software");
+}
+
 QString Renderer::text() const
 {
-    if (m_loop == QLatin1String("software")) {
+    if (isSoftware()) {
         return QStringLiteral("Qt Quick software renderer");
     }
     if (m_api.isEmpty()) {

@@ -1,6 +1,6 @@
 // The benches' yardstick: a bare Qt Quick window of the client's size, started with Qt's defaults (its
-// renderer included). With --text it shows one text updated each second, as any real window pays for
-// fonts and a glyph cache; without, it is empty.
+// renderer included, unless a bench sets QT_QUICK_BACKEND). With --text it shows one text updated each
+// second, as any real window pays for fonts and a glyph cache; without, it is empty.
 //
 //   bare-quick-window [--text] [width height]     (default 420 560)
 

@@ -108,7 +108,7 @@ public:
             while (m_process.canReadLine()) {
                 const QByteArray line = m_process.readLine();
                 m_renderer.read(line);
-                m_frames += FrameLog::isFrame(line) ? 1 : 0;
+                m_frames += m_drawn.read(line) ? 1 : 0;
             }
             m_process.setReadChannel(QProcess::StandardOutput);
             while (!stopAtLine.isEmpty() && m_process.canReadLine()) {
@@ -129,6 +129,7 @@ public:
 private:
     QProcess m_process;
     long long m_frames = 0;
+    FrameLog::DrawnFrames m_drawn;
     FrameLog::Renderer m_renderer;
 };
 

@@ -1,8 +1,10 @@
 // Start-up of the client against a bare Qt Quick window of the same size, one that shows one text updated
 // each second and one that is empty: all started the same way, one after the other, N times each, every
-// program with its own choice of renderer. Prints the medians of the time from start to the first frame
-// and of the resident and proportional memory at that moment, the renderer each used, and the client's
-// figures over each bare window's.
+// program with its own choice of renderer. Where the client chose Qt Quick's software renderer and the
+// bare windows did not, both bare windows run once more on the software renderer, so that the client is
+// also set against windows that render as it does. Prints the medians of the time from start to the first
+// drawn frame and of the resident and proportional memory at that moment, the renderer each used, and the
+// client's figures over each bare window's on Qt's choice and over those on its own renderer.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" startup-bench [runs] [--client PATH]...
 //
@@ -18,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -38,6 +41,8 @@ struct Program
     QString label;
     QString path;
     QStringList arguments;
+    // QT_QUICK_BACKEND for this program; none leaves the choice to it.
+    QString quickBackend{};
     std::vector<Sample> samples{};
     FrameLog::Renderer renderer{};
 };
@@ -53,20 +58,25 @@ double median(std::vector<double> values)
 std::optional<Sample> measure(Program &program)
 {
     QProcess process;
-    process.setProcessEnvironment(FrameLog::environment());
+    QProcessEnvironment environment = FrameLog::environment();
+    if (!program.quickBackend.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), program.quickBackend);
+    }
+    process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setReadChannel(QProcess::StandardError);
 
     QElapsedTimer elapsed;
     elapsed.start();
     process.start(program.path, program.arguments);
+    FrameLog::DrawnFrames drawn;
     std::optional<Sample> sample;
     while (!sample && elapsed.elapsed() < firstFrameTimeoutMs &&
            process.waitForReadyRead(static_cast<int>(firstFrameTimeoutMs - elapsed.elapsed()))) {
         while (!sample && process.canReadLine()) {
             const QByteArray line = process.readLine();
             program.renderer.read(line);
-            if (FrameLog::isFrame(line)) {
+            if (drawn.read(line)) {
                 const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
                 if (const auto memory = ProcessMemory::of(pid_t(process.processId()))) {
                     sample = Sample{ms, *memory};
@@ -97,9 +107,31 @@ Sample medians(const Program &program)
 
 void printRatios(const QString &label, const Sample &ours, const Sample &base)
 {
-    std::printf("%-34s %15.2fx %10.2fx %10.2fx\n", qPrintable(label), ours.firstFrameMs / base.firstFrameMs,
+    std::printf("%-46s %15.2fx %10.2fx %10.2fx\n", qPrintable(label), ours.firstFrameMs / base.firstFrameMs,
                 ours.memory.residentMiB / base.memory.residentMiB,
                 ours.memory.proportionalMiB / base.memory.proportionalMiB);
+}
+
+const QString bareLabel = QStringLiteral("bare window, ");
+
+Program bareWindow(const QString &kind, const QStringList &arguments, const QString &quickBackend = {})
+{
+    return {bareLabel + kind, QStringLiteral(QV_BARE_WINDOW_PATH), arguments, quickBackend};
+}
+
+// Measures each program from the one given on, once; false when one drew no frame in time.
+bool measureEach(std::vector<Program> &programs, std::size_t from)
+{
+    for (std::size_t i = from; i < programs.size(); ++i) {
+        const auto sample = measure(programs[i]);
+        if (!sample) {
+            std::fprintf(stderr, "no first frame from %s within %d s\n", qPrintable(programs[i].path),
+                         firstFrameTimeoutMs / 1000);
+            return false;
+        }
+        programs[i].samples.push_back(*sample);
+    }
+    return true;
 }
 
 } // namespace
@@ -108,10 +140,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int runs = 10;
-    const QString bareWindow = QStringLiteral(QV_BARE_WINDOW_PATH);
     std::vector<Program> programs{
-        {QStringLiteral("bare window, one text"), bareWindow, {QStringLiteral("--text")}},
-        {QStringLiteral("bare window, empty"), bareWindow, {}},
+        bareWindow(QStringLiteral("one text"), {QStringLiteral("--text")}),
+        bareWindow(QStringLiteral("empty"), {}),
     };
     QStringList clients;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -128,40 +159,56 @@ int main(int argc, char **argv)
     if (clients.isEmpty()) {
         clients.append(QStringLiteral(QV_CLIENT_PATH));
     }
+    const std::size_t firstClient = programs.size();
     for (qsizetype i = 0; i < clients.size(); ++i) {
         const QString label = clients.size() == 1 ? QStringLiteral("client --demo")
                                                   : QStringLiteral("client %1 --demo").arg(i + 1);
         programs.push_back({label, clients[i], {QStringLiteral("--demo")}});
     }
+    const std::size_t endOfClients = programs.size();
 
-    // Interleaved, so that a slow spell of the machine weighs on all alike.
-    for (int run = 0; run < runs; ++run) {
-        for (Program &program : programs) {
-            const auto sample = measure(program);
-            if (!sample) {
-                std::fprintf(stderr, "no first frame from %s within %d s\n", qPrintable(program.path),
-                             firstFrameTimeoutMs / 1000);
-                return 1;
-            }
-            program.samples.push_back(*sample);
-        }
+    // Interleaved, so that a slow spell of the machine weighs on all alike. The bare windows on the
+    // software renderer join once the first run has shown that a client chose it and they did not.
+    bool measured = measureEach(programs, 0);
+    const bool clientOnSoftware =
+        std::any_of(programs.begin() + std::ptrdiff_t(firstClient), programs.end(),
+                    [](const Program &program) { return program.renderer.isSoftware(); });
+    if (measured && clientOnSoftware && !programs[0].renderer.isSoftware()) {
+        const QString software = QStringLiteral("software");
+        programs.push_back(
+            bareWindow(QStringLiteral("one text, software renderer"), {QStringLiteral("--text")}, software));
+        programs.push_back(bareWindow(QStringLiteral("empty, software renderer"), {}, software));
+        measured = measureEach(programs, endOfClients);
+    }
+    for (int run = 1; measured && run < runs; ++run) {
+        measured = measureEach(programs, 0);
+    }
+    if (!measured) {
+        return 1;
     }
 
     std::printf("%d runs each, interleaved; medians\n", runs);
-    std::printf("%-34s %16s %11s %11s  %s\n", "", "first frame (ms)", "RSS (MiB)", "PSS (MiB)", "renderer");
+    std::printf("%-46s %16s %11s %11s  %s\n", "", "first frame (ms)", "RSS (MiB)", "PSS (MiB)", "renderer");
     for (const Program &program : programs) {
         const Sample figures = medians(program);
-        std::printf("%-34s %16.1f %11.1f %11.1f  %s\n", qPrintable(program.label), figures.firstFrameMs,
+        std::printf("%-46s %16.1f %11.1f %11.1f  %s\n", qPrintable(program.label), figures.firstFrameMs,
                     figures.memory.residentMiB, figures.memory.proportionalMiB,
                     qPrintable(program.renderer.text()));
     }
-    for (std::size_t i = 2; i < programs.size(); ++i) {
-        if (programs.size() > 3) {
-            std::printf("%s: %s\n", qPrintable(programs[i].label), qPrintable(programs[i].path));
+    for (std::size_t i = firstClient; i < endOfClients; ++i) {
+        const Program &client = programs[i];
+        if (clients.size() > 1) {
+            std::printf("%s: %s\n", qPrintable(client.label), qPrintable(client.path));
         }
-        const Sample ours = medians(programs[i]);
-        printRatios(programs[i].label + QStringLiteral(" / one text"), ours, medians(programs[0]));
-        printRatios(programs[i].label + QStringLiteral(" / empty"), ours, medians(programs[1]));
+        const Sample ours = medians(client);
+        for (std::size_t base = 0; base < programs.size(); ++base) {
+            // Qt's default bare windows always; those on the software renderer only beside a client on it.
+            if (base < firstClient || (base >= endOfClients && client.renderer.isSoftware())) {
+                printRatios(client.label + QStringLiteral(" / ") +
+                                programs[base].label.sliced(bareLabel.size()),
+                            ours, medians(programs[base]));
+            }
+        }
     }
     return 0;
 }
