@@ -79,6 +79,28 @@ bool isAuthorization(QStringView name)
     return normalized(name.sliced(lastWordStart(name))) == QLatin1String("authorization");
 }
 
+// The authentication schemes whose name stays readable before the credentials. Any other first word may
+// itself be the credential, so it is hidden.
+bool isAuthenticationScheme(QStringView word)
+{
+    static const QSet<QString> schemes{
+        QStringLiteral("basic"),
+        QStringLiteral("bearer"),
+        QStringLiteral("digest"),
+        QStringLiteral("token"),
+        QStringLiteral("negotiate"),
+        QStringLiteral("ntlm"),
+        QStringLiteral("dpop"),
+        QStringLiteral("hoba"),
+        QStringLiteral("mutual"),
+        QStringLiteral("vapid"),
+        QStringLiteral("scram-sha-1"),
+        QStringLiteral("scram-sha-256"),
+        QStringLiteral("aws4-hmac-sha256"),
+    };
+    return schemes.contains(word.toString().toLower());
+}
+
 // A member's value found in the text: [begin, end) is what the placeholder replaces. A bare value may hold
 // further members, which are looked for inside it too.
 struct Span
@@ -234,11 +256,12 @@ private:
         return valueAt(skipBlanks(m_text, colon + 1), depth, Field::json);
     }
 
-    // "<scheme> <credentials>" keeps the scheme readable and hides the credentials to their field's end;
-    // a single word is hidden whole.
+    // "<scheme> <credentials>" keeps a known scheme readable and hides the credentials to their field's
+    // end; any other word is hidden whole.
     Span credentials(const Span &value)
     {
-        if (!value.bare) {
+        if (!value.bare ||
+            !isAuthenticationScheme(QStringView(m_text).sliced(value.begin, value.end - value.begin))) {
             return value;
         }
         const qsizetype next = skipSpacesInLine(m_text, value.end);

@@ -98,6 +98,9 @@ TEST(SecretRedactorTest, RulesByNameTable)
         {"proxy-authorization: Digest u1:p2, next", "proxy-authorization: Digest REDACTED, next"},
         {"sent authorization=Token abc123", "sent authorization=Token REDACTED"},
         {"sent authorization=abc123, once", "sent authorization=REDACTED, once"},
+        // A first word that names no scheme may be the credential itself.
+        {"authorization=abc123 once", "authorization=REDACTED once"},
+        {"Authorization: secretword trailing", "Authorization: REDACTED trailing"},
         // The last word decides, after "_", "-" or a capital.
         {R"({"newPassword":"n1","currentPassword":"c1","passphrase":"p1","APIKey":"k1"})",
          R"({"newPassword":"REDACTED","currentPassword":"REDACTED","passphrase":"REDACTED","APIKey":"REDACTED"})"},
