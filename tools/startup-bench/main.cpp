@@ -12,6 +12,7 @@
 // --client adds a client in place of it (another build's, to compare two).
 
 #include "FrameLog.h"
+#include "LoopbackGuard.h"
 #include "ProcessUsage.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,8 @@ bool measureEach(std::vector<Program> &programs, std::size_t from)
 
 int main(int argc, char **argv)
 {
+    // The bench itself never leaves this machine; the programs it starts are their own.
+    LoopbackGuard::arm();
     QCoreApplication app(argc, argv);
     int runs = 10;
     std::vector<Program> programs{
@@ -210,5 +213,5 @@ int main(int argc, char **argv)
             }
         }
     }
-    return 0;
+    return LoopbackGuard::everRefused() ? 1 : 0;
 }
