@@ -93,12 +93,17 @@ Item {
                             width: 24
                             height: 24
                             opacity: down ? 0.7 : 1
+                            KeyActivation.onActivated: closeButton.clicked()
                             onClicked: root.closed()
 
                             contentItem: QVIcon {
                                 name: "xmark"
                                 size: 12
                                 color: Theme.color.muted3
+                            }
+
+                            QVFocusRing {
+                                cornerRadius: 12
                             }
                         }
                     }
@@ -130,6 +135,7 @@ Item {
                             anchors.margins: 1
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
+                            FocusReveal.enabled: true
 
                             T.TextArea.flickable: T.TextArea {
                                 id: editor
