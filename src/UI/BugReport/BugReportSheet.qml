@@ -127,8 +127,9 @@ Item {
                         border.width: 1
                         border.color: Theme.color.line
 
-                        // A hidden editor would keep the keys, Return included.
-                        onVisibleChanged: if (!visible) card.forceActiveFocus()
+                        // A hidden editor would keep the keys, Return included. Not when the whole sheet
+                        // goes: the focus has gone back where it was before.
+                        onVisibleChanged: if (!visible && root.isPresented) card.forceActiveFocus()
 
                         Flickable {
                             anchors.fill: parent
