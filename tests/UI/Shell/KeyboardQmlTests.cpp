@@ -221,14 +221,15 @@ TEST(KeyboardQml, SpaceReturnAndEnterEachPressEveryControlOnce)
          "showSignOutConfirmation",
          {{"signOutCancel", "", SIGNAL(clicked())}, {"modalCardClose", "signOutCard", SIGNAL(close())}}},
     };
-    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
-    for (const Qt::Key key : keys) {
+    const std::pair<Qt::Key, const char *> keys[] = {
+        {Qt::Key_Space, "Space"}, {Qt::Key_Return, "Return"}, {Qt::Key_Enter, "Enter"}};
+    for (const auto &[key, keyName] : keys) {
         for (const Screen &screen : screens) {
             QmlHarness harness;
             ASSERT_TRUE(harness.load(screen.qml, QSize(900, 1100))) << harness.errors().toStdString();
             for (const Control &control : screen.controls) {
                 SCOPED_TRACE(testing::Message()
-                             << QTest::toString(key) << " on " << control.name << " of " << screen.name);
+                             << keyName << " on " << control.name << " of " << screen.name);
                 if (screen.opens) {
                     harness.root()->setProperty(screen.opens, true);
                 }
