@@ -144,9 +144,9 @@ void QmlHarness::hoverAt(QPointF point)
     QCoreApplication::processEvents();
 }
 
-void QmlHarness::press(Qt::Key key)
+void QmlHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(m_window.get(), key);
+    QTest::keyClick(m_window.get(), key, modifiers);
     QCoreApplication::processEvents();
 }
 

@@ -42,7 +42,7 @@ public:
     void clickAt(QPointF scenePoint);
     void hover(const QString &objectName, QPointF at = QPointF(0.5, 0.5));
     void hoverAt(QPointF scenePoint);
-    void press(Qt::Key key);
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types each character of text (Latin-1) as a key click to the focused item.
     void type(const QString &text);
     QPointF scenePoint(const QString &objectName, QPointF at) const;

@@ -93,12 +93,17 @@ Item {
                             width: 24
                             height: 24
                             opacity: down ? 0.7 : 1
+                            KeyActivation.onActivated: closeButton.clicked()
                             onClicked: root.closed()
 
                             contentItem: QVIcon {
                                 name: "xmark"
                                 size: 12
                                 color: Theme.color.muted3
+                            }
+
+                            QVFocusRing {
+                                cornerRadius: 12
                             }
                         }
                     }
@@ -122,14 +127,16 @@ Item {
                         border.width: 1
                         border.color: Theme.color.line
 
-                        // A hidden editor would keep the keys, Return included.
-                        onVisibleChanged: if (!visible) card.forceActiveFocus()
+                        // A hidden editor would keep the keys, Return included. Not when the whole sheet
+                        // goes: the focus has gone back where it was before.
+                        onVisibleChanged: if (!visible && root.isPresented) card.forceActiveFocus()
 
                         Flickable {
                             anchors.fill: parent
                             anchors.margins: 1
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
+                            FocusReveal.enabled: true
 
                             T.TextArea.flickable: T.TextArea {
                                 id: editor

@@ -22,6 +22,7 @@ T.Button {
     font.pixelSize: 14
     font.weight: Font.DemiBold
     focusPolicy: Qt.TabFocus
+    KeyActivation.onActivated: root.clicked()
     opacity: down ? 0.95 : 1
     Behavior on opacity {
         enabled: !Motion.instant

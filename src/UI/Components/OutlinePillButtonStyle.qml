@@ -20,6 +20,7 @@ T.Button {
     font.pixelSize: 14
     font.weight: Font.DemiBold
     focusPolicy: Qt.TabFocus
+    KeyActivation.onActivated: root.clicked()
     opacity: down ? 0.85 : 1
 
     contentItem: PillLabel {

@@ -25,9 +25,7 @@ Item {
     Accessible.description: subtitle
     Accessible.onPressAction: root.clicked()
     activeFocusOnTab: true
-    Keys.onSpacePressed: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
+    KeyActivation.onActivated: root.clicked()
 
     QVFocusRing {
         cornerRadius: 8

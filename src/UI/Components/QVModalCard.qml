@@ -70,10 +70,8 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: ControlTexts.closeLabel(root.language)
                 Accessible.onPressAction: root.close()
-                activeFocusOnTab: visible
-                Keys.onSpacePressed: root.close()
-                Keys.onReturnPressed: root.close()
-                Keys.onEnterPressed: root.close()
+                activeFocusOnTab: root.closable
+                KeyActivation.onActivated: root.close()
 
                 QVFocusRing {
                     cornerRadius: 13

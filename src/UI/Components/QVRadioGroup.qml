@@ -38,9 +38,7 @@ Column {
                 Accessible.checked: entry.chosen
                 Accessible.onPressAction: root.activated(entry.modelData.value)
                 activeFocusOnTab: true
-                Keys.onSpacePressed: root.activated(entry.modelData.value)
-                Keys.onReturnPressed: root.activated(entry.modelData.value)
-                Keys.onEnterPressed: root.activated(entry.modelData.value)
+                KeyActivation.onActivated: root.activated(entry.modelData.value)
 
                 QVFocusRing {
                     cornerRadius: 10

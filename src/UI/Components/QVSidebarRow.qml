@@ -18,9 +18,7 @@ Item {
     Accessible.name: item.title || ""
     Accessible.onPressAction: if (root.item.action) root.item.action()
     activeFocusOnTab: !item.isDivider
-    Keys.onSpacePressed: if (root.item.action) root.item.action()
-    Keys.onReturnPressed: if (root.item.action) root.item.action()
-    Keys.onEnterPressed: if (root.item.action) root.item.action()
+    KeyActivation.onActivated: if (root.item.action) root.item.action()
 
     QVFocusRing {
         anchors.leftMargin: 3

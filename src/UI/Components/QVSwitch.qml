@@ -23,9 +23,7 @@ Item {
     Accessible.onToggleAction: root.toggled(!root.isOn)
     Accessible.onPressAction: root.toggled(!root.isOn)
     activeFocusOnTab: true
-    Keys.onSpacePressed: root.toggled(!root.isOn)
-    Keys.onReturnPressed: root.toggled(!root.isOn)
-    Keys.onEnterPressed: root.toggled(!root.isOn)
+    KeyActivation.onActivated: root.toggled(!root.isOn)
 
     QVFocusRing {
         cornerRadius: root.metrics.cornerRadius

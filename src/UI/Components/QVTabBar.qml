@@ -105,9 +105,7 @@ Rectangle {
                 Accessible.selected: chosen
                 Accessible.onPressAction: root.activated(tab.modelData.value)
                 activeFocusOnTab: true
-                Keys.onSpacePressed: root.activated(tab.modelData.value)
-                Keys.onReturnPressed: root.activated(tab.modelData.value)
-                Keys.onEnterPressed: root.activated(tab.modelData.value)
+                KeyActivation.onActivated: root.activated(tab.modelData.value)
 
                 QVFocusRing {
                     cornerRadius: tab.height / 2

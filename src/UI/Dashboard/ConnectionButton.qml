@@ -18,9 +18,7 @@ Item {
     Accessible.name: look.label
     Accessible.onPressAction: root.tapped()
     activeFocusOnTab: true
-    Keys.onSpacePressed: root.tapped()
-    Keys.onReturnPressed: root.tapped()
-    Keys.onEnterPressed: root.tapped()
+    KeyActivation.onActivated: root.tapped()
 
     Item {
         id: discShadowHolder

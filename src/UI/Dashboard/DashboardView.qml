@@ -77,6 +77,7 @@ Rectangle {
         contentWidth: width
         contentHeight: mainContent.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
+        FocusReveal.enabled: true
         clip: true
         ScrollBar.vertical: QVScrollIndicator {}
 

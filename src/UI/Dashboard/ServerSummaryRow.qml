@@ -17,9 +17,7 @@ Rectangle {
     Accessible.name: caption + " " + currentLabel
     Accessible.onPressAction: root.tapped()
     activeFocusOnTab: true
-    Keys.onSpacePressed: root.tapped()
-    Keys.onReturnPressed: root.tapped()
-    Keys.onEnterPressed: root.tapped()
+    KeyActivation.onActivated: root.tapped()
 
     QVFocusRing {
         cornerRadius: root.radius

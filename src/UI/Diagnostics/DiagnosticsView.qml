@@ -27,6 +27,7 @@ Item {
         contentWidth: width
         contentHeight: sections.height
         boundsBehavior: Flickable.StopAtBounds
+        FocusReveal.enabled: true
         clip: true
         ScrollBar.vertical: QVScrollIndicator {}
 

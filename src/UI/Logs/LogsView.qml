@@ -52,6 +52,7 @@ Item {
             rightMargin: 16
             spacing: 4
             boundsBehavior: Flickable.StopAtBounds
+            FocusReveal.enabled: true
             model: logs.model
             ScrollBar.vertical: QVScrollIndicator {}
 

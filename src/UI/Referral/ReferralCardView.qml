@@ -22,11 +22,16 @@ Column {
         font.weight: Font.DemiBold
         opacity: down ? 0.7 : 1
         Accessible.name: text
+        KeyActivation.onActivated: plain.clicked()
 
         contentItem: QVText {
             text: plain.text
             font: plain.font
             color: plain.tint
+        }
+
+        QVFocusRing {
+            cornerRadius: 4
         }
     }
 

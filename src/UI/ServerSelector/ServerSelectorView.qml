@@ -84,9 +84,7 @@ Item {
                 Accessible.name: root.controller.refreshText
                 Accessible.onPressAction: root.controller.refresh()
                 activeFocusOnTab: enabled
-                Keys.onSpacePressed: root.controller.refresh()
-                Keys.onReturnPressed: root.controller.refresh()
-                Keys.onEnterPressed: root.controller.refresh()
+                KeyActivation.onActivated: root.controller.refresh()
 
                 QVFocusRing {
                     cornerRadius: 11
@@ -135,9 +133,37 @@ Item {
             height: Math.min(contentHeight, 360)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            FocusReveal.enabled: true
             model: source.model
             ScrollBar.vertical: QVScrollIndicator {
                 id: listIndicator
+            }
+
+            // Tab and Shift+Tab follow the rows' order. The list makes and drops rows as it scrolls and
+            // moves them when the ranking changes, so the order of its items, which the focus chain
+            // follows, is not the rows' order.
+            function tabFrom(index, forward) {
+                const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason;
+                const next = index + (forward ? 1 : -1);
+                if (next >= 0 && next < list.count) {
+                    list.positionViewAtIndex(next, ListView.Contain);
+                    list.itemAtIndex(next).forceActiveFocus(reason);
+                    return;
+                }
+                // Past either end: on to the first control outside the list that way.
+                const from = list.itemAtIndex(index);
+                let after = from.nextItemInFocusChain(forward);
+                while (after && after !== from && list.holds(after))
+                    after = after.nextItemInFocusChain(forward);
+                if (after && after !== from)
+                    after.forceActiveFocus(reason);
+            }
+            function holds(item) {
+                for (let at = item; at; at = at.parent) {
+                    if (at === list.contentItem)
+                        return true;
+                }
+                return false;
             }
 
             delegate: ServerRow {
@@ -146,6 +172,8 @@ Item {
                 width: list.width - (listIndicator.size < 1 ? listIndicator.width : 0)
                 onTapped: delegateRow.isAuto ? root.controller.selectAutomatic()
                                              : root.controller.selectServer(delegateRow.serverId)
+                Keys.onTabPressed: event => list.tabFrom(delegateRow.index, !(event.modifiers & Qt.ShiftModifier))
+                Keys.onBacktabPressed: list.tabFrom(delegateRow.index, false)
             }
         }
 
@@ -269,6 +297,7 @@ Item {
     component ServerRow: Item {
         id: row
 
+        required property int index
         required property bool isAuto
         required property string serverId
         required property string name
@@ -297,9 +326,7 @@ Item {
         Accessible.checked: selected
         Accessible.onPressAction: row.tapped()
         activeFocusOnTab: true
-        Keys.onSpacePressed: row.tapped()
-        Keys.onReturnPressed: row.tapped()
-        Keys.onEnterPressed: row.tapped()
+        KeyActivation.onActivated: row.tapped()
 
         QVFocusRing {
             anchors.margins: 0

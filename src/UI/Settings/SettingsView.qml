@@ -45,20 +45,17 @@ Item {
     // Asked again when the column has made room for it, since its place is known only then.
     property Item revealing: null
     function reveal(item) {
-        if (!item || !item.visible)
-            return;
-        const top = item.mapToItem(content, 0, 0).y;
-        const bottom = top + item.height + content.bottomPadding;
-        if (bottom > scroller.contentY + scroller.height)
-            scroller.contentY = Math.min(bottom - scroller.height, Math.max(0, scroller.contentHeight - scroller.height));
-        else if (top < scroller.contentY)
-            scroller.contentY = top;
+        scroller.FocusReveal.reveal(item);
     }
+
+    // The tabs share one scroll area; each opens at its top.
+    onTabChanged: scroller.contentY = 0
 
     // The scroll area reaches into the card's padding, so the sections' shadows are not cut off at
     // their sides.
     Flickable {
         id: scroller
+        objectName: "settingsScroll"
         anchors.left: parent.left
         anchors.leftMargin: -root.shadowRoom
         anchors.right: parent.right
@@ -70,6 +67,7 @@ Item {
         contentHeight: content.height
         onContentHeightChanged: root.reveal(root.revealing)
         boundsBehavior: Flickable.StopAtBounds
+        FocusReveal.enabled: true
         clip: true
         ScrollBar.vertical: QVScrollIndicator {}
 

@@ -29,9 +29,7 @@ Rectangle {
         Accessible.name: text
         Accessible.onPressAction: AppState.openWebsitePage(path)
         activeFocusOnTab: true
-        Keys.onSpacePressed: AppState.openWebsitePage(path)
-        Keys.onReturnPressed: AppState.openWebsitePage(path)
-        Keys.onEnterPressed: AppState.openWebsitePage(path)
+        KeyActivation.onActivated: AppState.openWebsitePage(path)
 
         QVFocusRing {
             cornerRadius: 4
@@ -50,6 +48,7 @@ Rectangle {
         contentWidth: width
         contentHeight: column.height + 2 * column.y
         boundsBehavior: Flickable.StopAtBounds
+        FocusReveal.enabled: true
         ScrollBar.vertical: QVScrollIndicator {}
 
         Column {

@@ -1,5 +1,6 @@
 #include "UI/Fixtures/ShellQmlFixture.h"
 #include "UI/Shell/RootViewController.h"
+#include "UI/Style/Motion.h"
 
 #include "UI/Fixtures/ViewFakes.h"
 
@@ -9,6 +10,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 // The window's content over a real application state: which screen and which pop-ups show, how they
 // close, and the work done when the window appears.
@@ -329,6 +331,34 @@ TEST_F(QmlRootView, ReportingABugFromSettingsShowsTheSheetAboveTheSettingsCard)
     // The row asks again after the sheet was closed.
     reportBug();
     EXPECT_TRUE(shows("bugReportCard"));
+}
+
+// The sheet opened and closed from the keyboard hands the focus back to its row in the settings card, with
+// the closing animation too, and Tab goes on round the settings card.
+TEST_F(QmlRootView, TheBugReportSheetClosedFromTheKeyboardGivesTheFocusBackToItsRow)
+{
+    makeState();
+    loadRootView();
+    harness->window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(harness->window()));
+    state->setActiveDashboardModal(DashboardModal::settings);
+    settle();
+    QQuickItem *row = harness->item("reportBugRow");
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        Motion::shared()->setInstant(!animated);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        harness->press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness->property("bugReportSheet", "visible").toBool(); }));
+        EXPECT_EQ(harness->window()->activeFocusItem(), harness->item("bugReportEditor"));
+        harness->press(Qt::Key_Escape);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !harness->property("bugReportSheet", "visible").toBool(); }));
+        EXPECT_TRUE(row->hasActiveFocus());
+        harness->press(Qt::Key_Tab);
+        EXPECT_EQ(harness->window()->activeFocusItem(), harness->item("modalCardClose"));
+    }
+    Motion::shared()->setInstant(true);
 }
 
 // The save dialog is up while the pop-up that asked goes away (the tray's "settings…" over diagnostics, a
