@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,21 @@ QString hexPattern(uint value, int width)
     return QStringLiteral("(?i:") + QString::number(value, 16).rightJustified(width, u'0') + u')';
 }
 
+// JSON's short escape of a character: what follows the backslash.
+std::optional<QChar> shortEscape(char16_t c)
+{
+    static constexpr std::pair<char16_t, char16_t> escapes[] = {
+        {u'"', u'"'},  {u'\\', u'\\'}, {u'/', u'/'},  {u'\b', u'b'},
+        {u'\f', u'f'}, {u'\n', u'n'},  {u'\r', u'r'}, {u'\t', u't'},
+    };
+    for (const auto &[character, escape] : escapes) {
+        if (c == character) {
+            return QChar(escape);
+        }
+    }
+    return std::nullopt;
+}
+
 // The ways one character (one or two UTF-16 units) of a held value may be written: as it is,
 // percent-encoded, or JSON-escaped behind any number of backslashes, since JSON quoted within JSON
 // doubles them.
@@ -59,32 +76,11 @@ QString characterPattern(QStringView character)
         unicodeEscape += backslashes + u'u' + hexPattern(unit.unicode(), 4);
     }
     QStringList ways{literal, percent, unicodeEscape};
-    switch (first) {
-    case u' ':
+    if (first == u' ') {
         ways << QStringLiteral(R"(\+)");
-        break;
-    case u'"':
-    case u'\\':
-    case u'/':
-        ways << backslashes + literal;
-        break;
-    case u'\b':
-        ways << backslashes + u'b';
-        break;
-    case u'\f':
-        ways << backslashes + u'f';
-        break;
-    case u'\n':
-        ways << backslashes + u'n';
-        break;
-    case u'\r':
-        ways << backslashes + u'r';
-        break;
-    case u'\t':
-        ways << backslashes + u't';
-        break;
-    default:
-        break;
+    }
+    if (const std::optional<QChar> escape = shortEscape(first)) {
+        ways << backslashes + QRegularExpression::escape(QString(*escape));
     }
     return QStringLiteral("(?:") + ways.join(u'|') + u')';
 }
